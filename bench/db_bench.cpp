@@ -12,7 +12,7 @@
 #include <string>
 
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 
 namespace {
 

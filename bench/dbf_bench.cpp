@@ -16,7 +16,7 @@
 
 #include "db/connection.h"
 #include "db/connection_kinds.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "rtl/code_page.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "api/process_state.h"
 #include "api/working_folder.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "print/transliteration.h"
 #include "rtl/app_folder.h"
 

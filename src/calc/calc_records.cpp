@@ -5,8 +5,8 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "calc/current_user.h"
-#include "db/query.h"
-#include "db/sql_text.h"
+#include "db/cursor/query.h"
+#include "db/sql/sql_text.h"
 #include "rtl/date_time.h"
 #include "api/scoped_cursor.h"
 

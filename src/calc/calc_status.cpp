@@ -4,8 +4,8 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "db/query.h"
-#include "db/sql_text.h"
+#include "db/cursor/query.h"
+#include "db/sql/sql_text.h"
 #include "api/scoped_cursor.h"
 
 int vesk_api_023::Raschet_Get_Status_id(int& err, int calcId) {

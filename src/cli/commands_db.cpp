@@ -7,7 +7,7 @@
 #include "cli/host_schema_sql.h"
 #include "cli/output.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::cli {

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 
 namespace vesk::cli {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::cli {

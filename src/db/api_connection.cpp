@@ -6,7 +6,7 @@
 #include "api/process_state.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 
 using vesk::api::Guarded;
 using vesk::api::GuardedVoid;

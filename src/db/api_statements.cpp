@@ -8,7 +8,7 @@
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
 
 using vesk::api::Guarded;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "db/query.h"
+#include "db/cursor/query.h"
 
 using vesk::db::DbError;
 using vesk::db::ErrorCategory;

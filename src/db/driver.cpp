@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "db/db_error.h"
-#include "db/folder_driver.h"
-#include "db/odbc_connection_string.h"
-#include "db/odbc_driver.h"
-#include "db/sqlite_driver.h"
+#include "db/folder/folder_driver.h"
+#include "db/odbc/odbc_connection_string.h"
+#include "db/odbc/odbc_driver.h"
+#include "db/sqlite/sqlite_driver.h"
 #include "rtl/ansi_string.h"
 #include "rtl/settings.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "db/connection_string.h"
-#include "db/result_set.h"
+#include "db/cursor/result_set.h"
 #include "rtl/variant.h"
 
 namespace vesk::db {

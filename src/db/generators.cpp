@@ -12,8 +12,8 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "db/connection_kinds.h"
-#include "db/query.h"
-#include "db/sql_text.h"
+#include "db/cursor/query.h"
+#include "db/sql/sql_text.h"
 #include "rtl/settings.h"
 #include "schema/internal_tables.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/sql_text.h"
+#include "db/sql/sql_text.h"
 
 namespace vesk::db {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "db/sql_text.h"
+#include "db/sql/sql_text.h"
 #include "rtl/settings.h"
 
 namespace vesk::store {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "support/api_fixture.h"
 
 namespace vesk::test {

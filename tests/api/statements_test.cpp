@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "support/api_fixture.h"
 
 namespace vesk::test {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "api/memory_controls.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "support/api_fixture.h"
 
 namespace vesk::ui {

@@ -1,7 +1,7 @@
 #include "calc_fixture.h"
 
 #include "calc/current_user.h"
-#include "db/sql_text.h"
+#include "db/sql/sql_text.h"
 #include "schema/internal_tables.h"
 
 namespace vesk::test {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/query.h"
-#include "db_backend_fixture.h"
+#include "db/cursor/query.h"
+#include "db/db_backend_fixture.h"
 #include "support/scoped_env.h"
 
 namespace vesk::test {

@@ -15,7 +15,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "support/app_dir_fixture.h"
 
 namespace vesk::test {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/csv_reader.h"
+#include "db/folder/csv_reader.h"
 
 namespace {
 

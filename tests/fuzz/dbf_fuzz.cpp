@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "db/dbf_table.h"
+#include "db/folder/dbf_table.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "db/field_type.h"
-#include "db/query.h"
+#include "db/cursor/field_type.h"
+#include "db/cursor/query.h"
 #include "support/api_fixture.h"
 
 namespace vesk::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "schema/internal_tables.h"
 #include "support/api_fixture.h"
 

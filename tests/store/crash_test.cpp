@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/sqlite_driver.h"
+#include "db/sqlite/sqlite_driver.h"
 #include "rtl/stream.h"
 #include "store/store_test_support.h"
 #include "support/api_fixture.h"

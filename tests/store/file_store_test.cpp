@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/scoped_env.h"
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "rtl/stream.h"
 #include "store/store_test_support.h"
 #include "support/api_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "db/query.h"
+#include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
 #include "store/memo_pieces.h"
 #include "support/api_fixture.h"
