@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "api/progress_window.h"
-#include "api/ui_services.h"
+#include "ui/progress_window.h"
+#include "ui/ui_services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // API object.
 
 #include "api/Tvesk_api.h"
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 #include "crypto/crc16.h"
 #include "crypto/document_checks.h"
 #include "crypto/file_name_cleaning.h"

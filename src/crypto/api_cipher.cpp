@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "api/Tvesk_api.h"
-#include "api/progress_window.h"
-#include "api/ui_services.h"
+#include "ui/progress_window.h"
+#include "ui/ui_services.h"
 #include "crypto/cipher_container.h"
 #include "crypto/cipher_settings.h"
 #include "crypto/text_cipher.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 #include "rtl/stream.h"
 #include "rtl/variant.h"
 #include "support/api_fixture.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "api/progress_window.h"
-#include "api/ui_services.h"
+#include "ui/progress_window.h"
+#include "ui/ui_services.h"
 
 namespace vesk::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/ui_controls.h"
+#include "ui/ui_controls.h"
 
 namespace vesk::qt {
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "api/progress_window.h"
+#include "ui/progress_window.h"
 
 class QLabel;
 class QProgressBar;

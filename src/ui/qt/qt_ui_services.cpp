@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "api/ui_headless.h"
+#include "ui/ui_headless.h"
 #include "ui/qt/install.h"
 #include "ui/qt/progress_view.h"
 

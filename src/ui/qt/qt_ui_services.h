@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 
 namespace vesk::qt {
 

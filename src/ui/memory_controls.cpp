@@ -1,4 +1,4 @@
-#include "api/memory_controls.h"
+#include "ui/memory_controls.h"
 
 #include <stdexcept>
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "api/ui_headless.h"
-#include "api/ui_services.h"
+#include "ui/ui_headless.h"
+#include "ui/ui_services.h"
 #include "support/api_fixture.h"
 #include "support/scripted_ui.h"
 

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "api/progress_window.h"
+#include "ui/progress_window.h"
 #include "support/scripted_ui.h"
 
 namespace vesk::ui {

@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "api/progress_window.h"
+#include "ui/progress_window.h"
 #include "qt_test_support.h"
 
 namespace vesk::test {

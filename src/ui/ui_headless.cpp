@@ -1,11 +1,11 @@
-#include "api/ui_headless.h"
+#include "ui/ui_headless.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "api/progress_window.h"
+#include "ui/progress_window.h"
 
 namespace vesk::ui {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <ostream>
 
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 #include "qt_test_support.h"
 
 namespace vesk::test {

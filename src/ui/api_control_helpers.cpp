@@ -6,7 +6,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "api/ui_controls.h"
+#include "ui/ui_controls.h"
 #include "db/cursor/query.h"
 #include "rtl/string_list.h"
 

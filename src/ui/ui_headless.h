@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 
 namespace vesk::ui {
 

@@ -2,7 +2,7 @@
 // text in the object's log as information.
 
 #include "api/Tvesk_api.h"
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 
 namespace vesk::api {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/ui_constants.h"
+#include "ui/ui_constants.h"
 #include "rtl/ansi_string.h"
 
 class vesk_api;

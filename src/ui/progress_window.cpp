@@ -1,4 +1,4 @@
-#include "api/progress_window.h"
+#include "ui/progress_window.h"
 
 #include <algorithm>
 #include <vector>

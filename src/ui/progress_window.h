@@ -14,7 +14,7 @@
 #include <memory>
 #include <string_view>
 
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 #include "rtl/ansi_string.h"
 
 class TComponent;

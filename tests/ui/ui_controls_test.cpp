@@ -6,7 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "api/memory_controls.h"
+#include "ui/memory_controls.h"
 #include "db/cursor/query.h"
 #include "support/api_fixture.h"
 

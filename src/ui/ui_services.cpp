@@ -1,10 +1,10 @@
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "api/progress_window.h"
-#include "api/ui_headless.h"
+#include "ui/progress_window.h"
+#include "ui/ui_headless.h"
 
 namespace vesk::ui {
 

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "api/ui_services.h"
+#include "ui/ui_services.h"
 #include "ui/qt/install.h"
 
 // Readable QString values in failure messages.

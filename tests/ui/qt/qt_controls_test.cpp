@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "api/ui_controls.h"
+#include "ui/ui_controls.h"
 #include "qt_test_support.h"
 #include "rtl/ansi_string.h"
 #include "support/api_fixture.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/ui_controls.h"
+#include "ui/ui_controls.h"
 #include "rtl/string_list.h"
 
 namespace vesk::ui {
