@@ -25,6 +25,8 @@ enum class DriverFeature {
   RowId,              // every table row has an id column (RowIdColumn) usable in WHERE
   LastInsertId,       // LastInsertId() gives the row id of the last INSERT
   PositionalParameters,  // '?' markers bound with Statement::Bind
+  ImmediateTransactions,  // BeginTransaction takes the write lock at once, so
+                          // writers of every process run one after another
 };
 
 // One column of one index, as the index schema lists it: a row per index

@@ -1,38 +1,27 @@
 // Generators: named counters in _Vesk_Generators_. Numbers are unique across
-// workstations through a busy flag in the generator's own row, set by a
+// workstations through a busy flag in the generator's own row (set by a
 // conditional update that exactly one acquirer can win; a flag older than 33
-// seconds (server time) is stale and may be taken over.
+// seconds is stale and may be taken over), or, on the embedded database,
+// through one write transaction per number that honours that flag too
+// (generator_draw.h).
 
 #include <sys/random.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "db/connection_kinds.h"
-#include "db/cursor/query.h"
+#include "db/connection.h"
+#include "db/generator_draw.h"
+#include "db/sql/insert_if_absent.h"
 #include "db/sql/sql_text.h"
-#include "rtl/settings.h"
+#include "db/write_transaction.h"
 #include "schema/internal_tables.h"
 
 using vesk::db::QuoteText;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Why a bound: the flag may be held by a workstation that keeps renewing it,
-// or the statement may never affect a row; a caller must not wait forever. The
-// default is well above the 33-second stale rule, so a dead holder is always
-// taken over before it.
-std::chrono::milliseconds GeneratorWaitLimit() {
-  return std::chrono::milliseconds(vesk::rtl::SettingInt("VESK_GENERATOR_WAIT_MS", 120000));
-}
-
-}  // namespace
-
+// Why the insert checks for the row itself: workstations that use a new
+// generator for the first time at once must not each add a row.
 void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long step) {
   SubstitutionOff off(*this);
   err = 0;
@@ -41,18 +30,16 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
       err = 255;
       return;
     }
-    const std::string where = " where Table_name=" + QuoteText(name);
-    TADOQuery* q = dbGetCursor(err, "select * from _Vesk_Generators_" + where, 1, 1);
+    vesk::db::WriteTransaction transaction(*connection_);
+    const int inserted = dbExecuteQuery(
+        err, vesk::db::InsertIfAbsentSql(db_dialect_, "_Vesk_Generators_",
+                                         "Table_name,Start,Step,Current_val,gen_busy",
+                                         QuoteText(name) + "," + std::to_string(start) + "," + std::to_string(step) +
+                                             "," + std::to_string(start - step) + ",0",
+                                         "Table_name=" + QuoteText(name)));
     if (err != 0) return;
-    const bool exists = !q->IsEmpty();
-    dbCloseCursor(err, q);
-    if (exists) {
-      err = 2;
-      return;
-    }
-    dbExecuteQuery(err, "insert into _Vesk_Generators_ (Table_name,Start,Step,Current_val,gen_busy)values(" +
-                            QuoteText(name) + "," + std::to_string(start) + "," + std::to_string(step) + "," +
-                            std::to_string(start - step) + ",0)");
+    transaction.Commit();
+    if (inserted == 0) err = 2;
   });
 }
 
@@ -60,60 +47,16 @@ int vesk_api::dbGenerateId(int& err, AnsiString name) {
   SubstitutionOff off(*this);
   err = 0;
   return vesk::api::Guarded(*this, err, 0, [&]() -> int {
-    dbCreateGenerator(err, name, 1, 1);
-    if (err != 0 && err != 2) return 0;
-    err = 0;
-
-    const std::string quoted = QuoteText(name);
-    const std::string acquire =
-        db_dialect_ == vesk::db::kDialectAccess
-            ? "update _Vesk_Generators_ set gen_busy=1,last_gen_date=Now() where (gen_busy=0 or "
-              "DateAdd('s',33,last_gen_date)<Now() ) and Table_name=" + quoted
-            : "update _Vesk_Generators_ set gen_busy=1,last_gen_date=GetDate() where (gen_busy=0 or "
-              "DateAdd(s,33,last_gen_date)<GetDate() ) and Table_name=" + quoted;
-    const auto limit = GeneratorWaitLimit();
-    const auto started = Clock::now();
-    // Tried at once; the 10 ms pause comes only before a retry.
-    for (;;) {
-      const int rows = dbExecuteQuery(err, acquire);
-      if (err != 0) return 0;
-      if (rows == 1) break;
-      if (Clock::now() - started > limit) {
-        Internal_SetLastError("dbGenerateId: генератор " + name + " занят дольше " +
-                              std::to_string(limit.count() / 1000) + " с");
+    if (vesk::db::TakesWriteLockAtStart(*connection_)) {
+      if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
         err = 255;
         return 0;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return vesk::db::DrawInWriteTransaction(*this, err, name);
     }
-
-    const int id = dbGetIntFromQuery(err, "select current_val+step from _Vesk_Generators_ where Table_name=" + quoted, 0);
-    if (err == 0)
-      dbExecuteQuery(err, "update _Vesk_Generators_ set current_val=" + std::to_string(id) + " where Table_name=" + quoted);
-    const int stored = err;
-    // The flag is released even when reading or storing failed, so the
-    // generator is not blocked for 33 seconds.
-    int releaseErr = 0;
-    dbExecuteQuery(releaseErr, "update _Vesk_Generators_ set gen_busy=0 where Table_name=" + quoted);
-    if (stored != 0) {
-      err = stored;
-      return 0;
-    }
-    if (releaseErr != 0) {
-      err = releaseErr;
-      return 0;
-    }
-
-    const auto releaseStarted = Clock::now();
-    for (;;) {
-      int readErr = 0;
-      const bool busy =
-          dbGetBoolFromQuery(readErr, "select gen_busy from _Vesk_Generators_ where [Table_name]=" + quoted, 0);
-      if (readErr != 0 || !busy) break;
-      if (Clock::now() - releaseStarted > limit) break;  // another holder keeps it; our number stands
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return id;
+    dbCreateGenerator(err, name, 1, 1);
+    if (err != 0 && err != 2) return 0;
+    return vesk::db::DrawUnderFlag(*this, err, name);
   });
 }
 

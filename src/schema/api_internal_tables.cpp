@@ -1,18 +1,32 @@
 // Create-if-missing for the library's own tables.
 
 #include "api/Tvesk_api.h"
+#include "db/write_transaction.h"
 #include "schema/internal_tables.h"
 
+// Why the creation runs in a write transaction and re-probes: workstations
+// that start together all find the table missing. On the embedded database the
+// transaction lets one of them create the whole table (a script's columns
+// included) while the others wait and then find it made; on a server, where
+// creation cannot be held off that way, a creation that fails because another
+// workstation made the table meanwhile is no failure.
 bool vesk_api::EnsureTable(std::string_view probe, const std::string& creation, bool isScript, bool force) {
   int err = 0;
   dbExecuteQuery(err, std::string(probe));
   if (err == 0 && !force) return true;
+  vesk::db::WriteTransaction transaction(*connection_);
+  if (!force && transaction.HoldsWriteLock()) {
+    dbExecuteQuery(err, std::string(probe));
+    if (err == 0) return true;
+  }
   if (isScript) {
     dbExecuteQueryGO(err, creation);
-    return true;
+  } else {
+    dbExecuteQuery(err, creation);
+    if (err != 0) dbExecuteQuery(err, std::string(probe));
   }
-  dbExecuteQuery(err, creation);
-  return err == 0;
+  transaction.Commit();
+  return err == 0 || isScript;
 }
 
 void vesk_api_001::Internal_SimpleDic_CheckAndCreateShema(bool force) {

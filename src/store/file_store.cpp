@@ -19,7 +19,7 @@
 #include "schema/internal_tables.h"
 #include "store/insert_wait.h"
 #include "api/scoped_cursor.h"
-#include "store/write_transaction.h"
+#include "db/write_transaction.h"
 
 using vesk::api::Guarded;
 using vesk::api::GuardedVoid;
@@ -96,7 +96,7 @@ long StoreFile(vesk_api& api, int& err, const StoreRequest& r, long& reached) {
 
   int connErr = 0;
   TADOConnection& connection = *api.dbGetConnection(connErr);
-  vesk::store::WriteTransaction transaction(connection);
+  vesk::db::WriteTransaction transaction(connection);
   bool insert = r.id == 0;
   if (r.form == StoreForm::Stream && r.id != 0) {
     // Counted inside the transaction, so two workstations storing under the

@@ -1,35 +1,10 @@
 #pragma once
 
-// One logical record (a stored file, a rewritten memo) written as one
-// transaction, so a crash or a failure midway leaves the old record or the new
-// one, never a mixture.
+// The write transaction moved down to the database layer, where the
+// generators and the table creation use it too.
 
-class TADOConnection;
+#include "db/write_transaction.h"
 
 namespace vesk::store {
-
-// Begins a transaction on `connection` when its driver has them and none is
-// active yet; when the caller already holds one (a module's own), the writes
-// simply become part of it. Rolls back on destruction unless committed.
-// Generators run their own statements on the same connection: draw the ids
-// before constructing this, so no draw waits inside the transaction on a
-// generator flag whose holder needs the write lock that this transaction has.
-class WriteTransaction {
- public:
-  // DbError when the transaction cannot begin (for instance the database
-  // stays locked by another workstation beyond the busy timeout).
-  explicit WriteTransaction(TADOConnection& connection);
-  ~WriteTransaction();
-  WriteTransaction(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(const WriteTransaction&) = delete;
-
-  // Makes the writes permanent; DbError when the commit fails (the
-  // destructor then rolls back).
-  void Commit();
-
- private:
-  TADOConnection& connection_;
-  bool owned_ = false;
-};
-
+using db::WriteTransaction;
 }  // namespace vesk::store

@@ -157,5 +157,23 @@ TEST_F(VariablesTest, SetFailsCleanlyWhenTheRowCannotBeCreated) {
   EXPECT_EQ(api_->OpenCursorCount(), 0);
 }
 
+// Rows that older clients left for one variable: the read takes a written
+// one, the oldest; a set writes every row, so all readers agree.
+TEST_F(VariablesTest, DuplicatedRowsReadTheSameEverywhere) {
+  int err = 0;
+  api_->vrSetVariable(err, "v", "first", 0, 0, 0, 0, 0, 0);
+  ASSERT_API_OK(*api_, err);
+  Exec("update _Vesk_Variables_ set id=4");
+  Exec("insert into _Vesk_Variables_ (id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,"
+       "var_name,var_value) values (2,0,0,0,0,0,0,'v',null)");
+  Exec("insert into _Vesk_Variables_ (id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,"
+       "var_name,var_value) values (3,0,0,0,0,0,0,'v','second')");
+  EXPECT_EQ(Get("v", 0, 0, 0), "second");
+  api_->vrSetVariable(err, "v", "third", 0, 0, 0, 0, 0, 0);
+  ASSERT_API_OK(*api_, err);
+  EXPECT_EQ(Count("var_name='v' and var_value='third'"), 3);
+  EXPECT_EQ(Get("v", 0, 0, 0), "third");
+}
+
 }  // namespace
 }  // namespace vesk::test

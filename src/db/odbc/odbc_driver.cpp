@@ -115,6 +115,8 @@ bool OdbcDriver::Supports(DriverFeature feature) const {
     case DriverFeature::RowId:
     case DriverFeature::LastInsertId:
       return row_id_;
+    case DriverFeature::ImmediateTransactions:
+      return false;
   }
   return false;
 }

@@ -83,6 +83,7 @@ bool SqliteDriver::Supports(DriverFeature feature) const {
     case DriverFeature::RowId:
     case DriverFeature::LastInsertId:
     case DriverFeature::PositionalParameters:
+    case DriverFeature::ImmediateTransactions:
       return true;
   }
   return false;

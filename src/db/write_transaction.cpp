@@ -1,11 +1,11 @@
-#include "store/write_transaction.h"
+#include "db/write_transaction.h"
 
 #include "db/connection.h"
 
-namespace vesk::store {
+namespace vesk::db {
 
 WriteTransaction::WriteTransaction(TADOConnection& connection) : connection_(connection) {
-  if (connection_.InTransaction() || !connection_.Supports(db::DriverFeature::Transactions)) return;
+  if (connection_.InTransaction() || !connection_.Supports(DriverFeature::Transactions)) return;
   connection_.BeginTrans();
   owned_ = true;
 }
@@ -20,10 +20,16 @@ WriteTransaction::~WriteTransaction() {
   }
 }
 
+bool TakesWriteLockAtStart(const TADOConnection& connection) {
+  return connection.Supports(DriverFeature::Transactions) && connection.Supports(DriverFeature::ImmediateTransactions);
+}
+
+bool WriteTransaction::HoldsWriteLock() const { return connection_.InTransaction() && TakesWriteLockAtStart(connection_); }
+
 void WriteTransaction::Commit() {
   if (!owned_) return;
   connection_.CommitTrans();
   owned_ = false;
 }
 
-}  // namespace vesk::store
+}  // namespace vesk::db
