@@ -143,8 +143,8 @@ void TMemoryStream::SaveToStream(TStream& target) const {
 
 // --- TFileStream -----------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
-  int flags = O_CLOEXEC;
+TFileStream::TFileStream(const std::string& path, Mode mode, LastLink lastLink) : path_(path) {
+  int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
   switch (mode) {
     case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case fmOpenRead: flags |= O_RDONLY; break;
@@ -154,6 +154,9 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
   do {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0 && errno == ELOOP && lastLink == LastLink::Refuse)
+    throw EStreamError(std::string(mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + path +
+                       "\": it is a symbolic link, which is not followed here");
   if (fd_ < 0)
     throw EStreamError(std::string(mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") +
                        path + "\": " + SystemReason());

@@ -75,9 +75,12 @@ class TFileStream : public TStream {
  public:
   enum Mode { fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite };
 
+  enum class LastLink { Follow, Refuse };
+
   // Opens `path`; fmCreate creates or truncates. EStreamError naming the file
-  // and the system's reason when it cannot be opened.
-  TFileStream(const std::string& path, Mode mode);
+  // and the system's reason when it cannot be opened. With LastLink::Refuse a
+  // symbolic link as the last component of `path` is an error, not followed.
+  TFileStream(const std::string& path, Mode mode, LastLink lastLink = LastLink::Follow);
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
   ~TFileStream() override;

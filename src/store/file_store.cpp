@@ -180,12 +180,17 @@ void vesk_api::dbSaveFileFromStore(int& err, long id, AnsiString path, bool path
                         dbGetCursor(err, std::string("select [id],body,File_name from ") + kTable + WhereId(id), 1, 1));
     if (err != 0) return;
     RequireRow(*cursor, "dbSaveFileFromStore", id);
-    std::string target = path;
-    if (!pathIsFile) {
-      ::mkdir(path.c_str(), 0755);  // one level; an existing folder is fine, other failures show at the write
-      target = path + "/" + CheckedStoredName(cursor->FieldByName("File_name").AsString(), id);
+    if (pathIsFile) {
+      cursor->FieldByName("body").SaveToFile(path);
+      return;
     }
-    cursor->FieldByName("body").SaveToFile(target);
+    ::mkdir(path.c_str(), 0755);  // one level; an existing folder is fine, other failures show at the write
+    // Why no link is followed: the stored name comes from the database, so
+    // another workstation chooses it; a link planted under that name in the
+    // folder must not redirect the write elsewhere.
+    TFileStream file(path + "/" + CheckedStoredName(cursor->FieldByName("File_name").AsString(), id),
+                     TFileStream::fmCreate, TFileStream::LastLink::Refuse);
+    cursor->FieldByName("body").SaveToStream(file);
   });
 }
 

@@ -3,6 +3,7 @@
 // delete of the old rows and every piece) is one transaction where the driver
 // has them, so readers and crashes see the old text or the new one.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,43 @@ std::string MemoRows(const AnsiString& table, int memoId) {
 // probe fails on them. The probe only reads (an update of no row would take
 // the database's write lock on every memo read). The conversion runs as one
 // transaction, so a crash between its steps cannot leave the pieces behind in
-// a column that the next probe no longer notices.
-void ConvertOldLayout(vesk_api& api, const AnsiString& table) {
-  int err = 0;
+// a column that the next probe no longer notices. Returns false with err 255
+// and the failed step in the last message when any step fails: the
+// transaction then rolls back, and the table keeps its old column and texts.
+bool ConvertOldLayout(vesk_api& api, int& err, const AnsiString& table) {
   api.dbExecuteQuery(err, "select memo_text from " + table + " where 1=0");
-  if (err == 0) return;
+  if (err == 0) return true;
+  err = 0;
   vesk::store::WriteTransaction transaction(*api.dbGetConnection(err));
-  api.dbExecuteQuery(err, "alter table " + table + " add memo_text varchar(255) NULL");
-  api.dbExecuteQuery(err, "update " + table + " set memo_text=[text]");
-  api.dbExecuteQuery(err, "alter table " + table + " DROP COLUMN [text]");
+  auto step = [&](const char* what, const std::function<void()>& run) {
+    if (err != 0) return;
+    run();
+    if (err != 0) {
+      err = 255;
+      api.Internal_SetLastError("Converting memo table " + table + " to the memo_text column failed at " + what +
+                                "; nothing was changed: " + api.LastMessage());
+    }
+  };
+  step("adding the column", [&] { api.dbExecuteQuery(err, "alter table " + table + " add memo_text varchar(255) NULL"); });
+  step("copying the pieces", [&] { api.dbExecuteQuery(err, "update " + table + " set memo_text=[text]"); });
+  // Why verified: the old column is dropped only once every piece is whole in
+  // the new one (a trigger or a narrower column could have changed it).
+  step("checking the copy", [&] {
+    const int differing = api.dbGetIntFromQuery(
+        err,
+        "select count(*) from " + table +
+            " where memo_text<>[text] or (memo_text is null and [text] is not null) or"
+            " (memo_text is not null and [text] is null)",
+        0);
+    if (err == 0 && differing != 0) {
+      err = 255;
+      api.Internal_SetLastError(std::to_string(differing) + " pieces differ from their copies");
+    }
+  });
+  step("dropping the old column", [&] { api.dbExecuteQuery(err, "alter table " + table + " DROP COLUMN [text]"); });
+  if (err != 0) return false;
   transaction.Commit();
+  return true;
 }
 
 void ReadMemo(vesk_api& api, int& err, AnsiString& text, int memoId, const AnsiString& table) {
@@ -106,7 +134,7 @@ void vesk_api_001::dbReadWriteInternalMemo(int& err, AnsiString& text, int& memo
       err = 255;
       return;
     }
-    ConvertOldLayout(*this, table);
+    if (!ConvertOldLayout(*this, err, table)) return;
     if (read)
       ReadMemo(*this, err, text, memoId, table);
     else

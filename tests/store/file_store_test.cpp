@@ -336,6 +336,31 @@ TEST_F(FileStoreTest, StoredNameThatLeavesTheFolderIsRefused) {
   EXPECT_FALSE(fs::exists(appDir() / "escape.bin"));
 }
 
+TEST_F(FileStoreTest, ALinkAtTheStoredNameIsNotFollowedIntoAFolder) {
+  int err = 0;
+  TMemoryStream source(Content(8, 23));
+  const long id = api_->dbAddUpdateFileToStore(err, "a.bin", 0, false, &source);
+  ASSERT_API_OK(*api_, err);
+  const fs::path folder = appDir() / "inner";
+  fs::create_directories(folder);
+  std::ofstream(appDir() / "victim.txt") << "keep";
+  for (const char* aim : {"victim.txt", "planted.txt"}) {  // an existing file, and one a write would create
+    SCOPED_TRACE(aim);
+    fs::remove(folder / "a.bin");
+    fs::create_symlink(appDir() / aim, folder / "a.bin");
+    api_->dbSaveFileFromStore(err, id, folder.string(), false);
+    EXPECT_EQ(err, 255);
+    EXPECT_NE(api_->LastMessage().find("a.bin\": it is a symbolic link, which is not followed here"), std::string::npos)
+        << api_->LastMessage();
+  }
+  EXPECT_EQ(ReadBytes(appDir() / "victim.txt"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::exists(appDir() / "planted.txt"));
+  // A path the caller names is the caller's choice, link or not.
+  api_->dbSaveFileFromStore(err, id, (folder / "a.bin").string(), true);
+  ASSERT_API_OK(*api_, err);
+  EXPECT_EQ(ReadBytes(appDir() / "planted.txt"), Content(8, 23));
+}
+
 TEST_F(FileStoreTest, FilesUnpackedIntoTheWorkingFolderGoWithTheObjectOutsideDebugMode) {
   int err = 0;
   TMemoryStream source(Content(16, 21));

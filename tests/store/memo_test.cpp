@@ -138,6 +138,49 @@ TEST_F(MemoTest, OldLayoutIsConvertedOnFirstAccess) {
   EXPECT_EQ(Read(7, "memo_old"), "новый текст");
 }
 
+TEST_F(MemoTest, AFailedConversionChangesNothingAndFails) {
+  struct {
+    const char* step;
+    const char* obstacle;  // makes that step fail
+  } cases[] = {
+      {"copying the pieces", "create trigger t_{} before update on {} begin select raise(abort, 'copy refused'); end"},
+      {"checking the copy",
+       "create trigger t_{} after update on {} begin update {} set memo_text = 'lost' where id = new.id"
+       " and memo_text <> 'lost'; end"},
+      {"dropping the old column", "create index i_{} on {} ([text])"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    const std::string table = "memo_old" + std::to_string(++n);
+    Exec("create table " + table + " (id integer,memo_id integer,[text] varchar(255))");
+    Exec("insert into " + table + " values (1, 7, 'первая часть, '), (2, 7, 'вторая')");
+    std::string obstacle = c.obstacle;
+    for (std::size_t at; (at = obstacle.find("{}")) != std::string::npos;) obstacle.replace(at, 2, table);
+    Exec(obstacle);
+    for (const bool read : {true, false}) {
+      int err = 0;
+      std::string text = "новый";
+      int id = 7;
+      api_->dbReadWriteInternalMemo(err, text, id, read, table);
+      EXPECT_EQ(err, 255);
+      EXPECT_NE(api_->LastMessage().find("Converting memo table " + table + " to the memo_text column failed at " +
+                                         c.step + "; nothing was changed"),
+                std::string::npos)
+          << api_->LastMessage();
+      EXPECT_EQ(text, "новый");  // a failed read leaves the caller's text
+    }
+    int err = 0;
+    TADOQuery* q = api_->dbGetCursor(err, "select * from " + table + " order by id", 1, 1);
+    ASSERT_API_OK(*api_, err);
+    EXPECT_EQ(q->FindField("memo_text"), nullptr);
+    EXPECT_EQ(q->FieldByName("text").AsString(), "первая часть, ");
+    q->Next();
+    EXPECT_EQ(q->FieldByName("text").AsString(), "вторая");
+    api_->dbCloseCursor(err, q);
+  }
+}
+
 TEST_F(MemoTest, TableNameMustBeAPlainIdentifier) {
   Exec("create table victim (x integer)");
   for (const char* table : {"victim; drop table victim", "memo where 1=1 --", ""}) {

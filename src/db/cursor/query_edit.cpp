@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/cursor/query.h"
 #include "db/cursor/query_edit_target.h"
+#include "db/cursor/table_instances.h"
 #include "rtl/ansi_string.h"
 
 using vesk::db::DbError;
@@ -31,12 +32,23 @@ void TADOQuery::CheckEditable(const char* operation) {
   if (!connection_) throw DbError(ErrorCategory::Connection, "The cursor has no connection");
   vesk::db::Driver& driver = connection_->driver();
 
-  std::vector<std::string> tables;
+  // A table is told apart by its name and where it lives: main.acc is not
+  // aux.acc, nor a temporary acc that shadows it.
+  auto sameTable = [](const vesk::db::ColumnInfo& a, const vesk::db::ColumnInfo& b) {
+    return vesk::rtl::SameText(a.baseTable, b.baseTable) && vesk::rtl::SameText(a.baseSchema, b.baseSchema) &&
+           vesk::rtl::SameText(a.baseCatalog, b.baseCatalog);
+  };
+  auto qualified = [](const vesk::db::ColumnInfo& c) {
+    std::string name;
+    for (const std::string* part : {&c.baseCatalog, &c.baseSchema})
+      if (!part->empty()) name += *part + ".";
+    return name + c.baseTable;
+  };
+  std::vector<const vesk::db::ColumnInfo*> tables;
   for (const vesk::db::ColumnInfo& c : result_.columns) {
     if (c.baseTable.empty()) continue;
-    if (std::none_of(tables.begin(), tables.end(),
-                     [&](const std::string& t) { return vesk::rtl::SameText(t, c.baseTable); }))
-      tables.push_back(c.baseTable);
+    if (std::none_of(tables.begin(), tables.end(), [&](const vesk::db::ColumnInfo* t) { return sameTable(*t, c); }))
+      tables.push_back(&c);
   }
   if (tables.empty())
     throw DbError(ErrorCategory::Cursor,
@@ -44,18 +56,36 @@ void TADOQuery::CheckEditable(const char* operation) {
   if (tables.size() > 1)
     throw DbError(ErrorCategory::Cursor, std::string("Cannot ") + operation +
                                              " this cursor: its columns come from more than one table (" +
-                                             tables[0] + ", " + tables[1] + ")");
+                                             qualified(*tables[0]) + ", " + qualified(*tables[1]) + ")");
+  const vesk::db::ColumnInfo& base = *tables[0];
   auto target = std::make_unique<EditTarget>();
-  target->tableName = tables[0];
-  target->table = driver.QuoteIdentifier(tables[0]);
+  target->tableName = base.baseTable;
+  // Qualified with where the table lives, so that an attached database's or
+  // a shadowed table is the one written.
+  for (const std::string* part : {&base.baseCatalog, &base.baseSchema})
+    if (!part->empty()) target->table += driver.QuoteIdentifier(*part) + ".";
+  target->table += driver.QuoteIdentifier(base.baseTable);
   // Without a row id (SQL Server, Oracle) rows are located by their values.
   if (driver.Supports(DriverFeature::RowId) && driver.Supports(DriverFeature::LastInsertId))
     target->rowId = driver.RowIdColumn();
+
+  std::vector<bool> fromTable;
+  for (const vesk::db::ColumnInfo& c : result_.columns) fromTable.push_back(!c.baseTable.empty());
+  const vesk::db::TableInstances instances = vesk::db::ResolveTableInstances(sql_.Text(), base.baseTable, fromTable);
+  if (std::find(fromTable.begin(), fromTable.end(), true) != fromTable.end() &&
+      std::equal(fromTable.begin(), fromTable.end(), instances.foreign.begin()))
+    throw DbError(ErrorCategory::Cursor, std::string("Cannot ") + operation + " this cursor: it reads table '" +
+                                             base.baseTable +
+                                             "' more than once and its columns do not say from which alias");
+  target->instance = instances.target;
+  target->instanceLabel = instances.label;
   for (std::size_t i = 0; i < result_.columns.size(); ++i) {
     const vesk::db::ColumnInfo& c = result_.columns[i];
-    const bool base = !c.baseTable.empty();
-    target->column.push_back(base ? driver.QuoteIdentifier(c.baseColumn) : std::string());
-    target->compared.push_back(base && !vesk::db::IsBlobType(field_defs_[static_cast<int>(i)].DataType()));
+    const bool edited = !c.baseTable.empty() && !instances.foreign[i];
+    target->column.push_back(edited ? driver.QuoteIdentifier(c.baseColumn) : std::string());
+    target->compared.push_back(edited && !vesk::db::IsBlobType(field_defs_[static_cast<int>(i)].DataType()));
+    target->otherInstance.push_back(instances.foreign[i]);
+    if (instances.foreign[i]) fields_[i]->read_only_ = true;
   }
   target_ = std::move(target);
 }
@@ -104,6 +134,14 @@ void TADOQuery::SetStoredValue(int index, Variant value) {
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
     throw DbError(ErrorCategory::Cursor, "The cursor is not in edit or insert mode (call Edit, Insert or Append first)");
   const TField& field = Fields(index);
+  if (const std::size_t i = static_cast<std::size_t>(index); target_ && target_->otherInstance[i]) {
+    const std::string& label = target_->instanceLabel[i];
+    throw DbError(ErrorCategory::Cursor,
+                  "Field '" + field.FieldName() + "' cannot be modified: it comes from " +
+                      (label.empty() ? std::string("an instance of table '") + target_->tableName + "' that the statement does not name"
+                                     : "'" + label + "', another instance of table '" + target_->tableName + "'") +
+                      "; edits of this cursor go to '" + target_->instance + "'");
+  }
   if (field.ReadOnly())
     throw DbError(ErrorCategory::Cursor,
                   "Field '" + field.FieldName() + "' cannot be modified: it is not a column of the table");

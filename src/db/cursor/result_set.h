@@ -20,6 +20,10 @@ struct ColumnInfo {
   std::string declaredType;  // declared type of the base column, "" for an expression
   std::string baseTable;     // table the column comes from, "" for an expression
   std::string baseColumn;    // its name in that table
+  // Where the table lives, "" when the engine does not say: SQLite's database
+  // name ("main", "temp", an attached one); ODBC's schema and catalog.
+  std::string baseSchema;
+  std::string baseCatalog;
 };
 
 // One stored value in the engine's storage classes.

@@ -1,5 +1,6 @@
 #include "db/cursor/select_source.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "db/sql/sql_text.h"
@@ -50,29 +51,78 @@ bool IsWord(const Token& t, std::string_view word) { return t.kind == Token::Wor
 bool IsPunct(const Token& t, char p) { return t.kind == Token::Punct && t.text.size() == 1 && t.text[0] == p; }
 bool IsName(const Token& t) { return t.kind == Token::Word || t.kind == Token::Name; }
 
+bool IsAny(const Token& t, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (IsWord(t, w)) return true;
+  return false;
+}
+
+bool IsClause(const Token& t) { return IsAny(t, {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "OFFSET", "FOR", "WINDOW"}); }
+bool IsJoinWord(const Token& t) { return IsAny(t, {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "OUTER"}); }
+bool IsSetOperator(const Token& t) { return IsAny(t, {"UNION", "INTERSECT", "EXCEPT"}); }
+// Where a FROM source ends: the next source, a clause, the end of the statement.
+bool EndsSource(const Token& t) {
+  return IsClause(t) || IsJoinWord(t) || IsSetOperator(t) || IsPunct(t, ',') || IsPunct(t, ';') ||
+         IsAny(t, {"ON", "USING"});
+}
+
 // One select item: "*", "q.*", "c", "q.c", each optionally with "[AS] alias".
 SelectItem ReadItem(const std::vector<Token>& t) {
   std::size_t n = t.size();
   // Drop an alias: "... AS x" or a trailing name after a complete item.
   if (n >= 2 && IsName(t[n - 1]) && IsWord(t[n - 2], "AS")) n -= 2;
-  if (n == 1 && IsPunct(t[0], '*')) return {true, {}};
-  if (n == 3 && IsName(t[0]) && IsPunct(t[1], '.') && IsPunct(t[2], '*')) return {true, {}};
+  if (n == 1 && IsPunct(t[0], '*')) return {true, {}, {}};
+  if (n == 3 && IsName(t[0]) && IsPunct(t[1], '.') && IsPunct(t[2], '*')) return {true, t[0].text, {}};
   if (n >= 1 && IsName(t[0])) {
     // c, c alias, q.c, q.c alias
     std::size_t k = 1;
+    std::string qualifier;
     std::string column = t[0].text;
     if (n >= 3 && IsPunct(t[1], '.') && IsName(t[2])) {
+      qualifier = t[0].text;
       column = t[2].text;
       k = 3;
     }
-    if (n == k || (n == k + 1 && IsName(t[k]) && n == t.size())) return {false, column};
+    if (n == k || (n == k + 1 && IsName(t[k]) && n == t.size())) return {false, qualifier, column};
   }
-  return {false, {}};
+  return {false, {}, {}};
+}
+
+// The source at t[i] ("[s.]t [[AS] a]" or "(subquery) [[AS] a]"); moves `i`
+// past it. nullopt when it is neither.
+std::optional<FromSource> ReadSource(const std::vector<Token>& t, std::size_t& i) {
+  FromSource source;
+  if (i < t.size() && IsPunct(t[i], '(')) {
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+      if (IsPunct(t[i], '(')) ++depth;
+      if (IsPunct(t[i], ')') && --depth == 0) break;
+      if (IsName(t[i])) source.mentions.push_back(t[i].text);
+    }
+    if (i >= t.size()) return std::nullopt;
+    ++i;
+  } else {
+    if (i >= t.size() || !IsName(t[i]) || EndsSource(t[i])) return std::nullopt;
+    source.table = t[i++].text;
+    // schema.table, or catalog.schema.table (the catalog is left to the engine)
+    while (i + 1 < t.size() && IsPunct(t[i], '.') && IsName(t[i + 1])) {
+      source.schema = std::move(source.table);
+      source.table = t[i + 1].text;
+      i += 2;
+    }
+  }
+  if (i < t.size() && IsWord(t[i], "AS")) {
+    if (++i >= t.size() || !IsName(t[i])) return std::nullopt;
+    source.alias = t[i++].text;
+  } else if (i < t.size() && IsName(t[i]) && !EndsSource(t[i])) {
+    source.alias = t[i++].text;
+  }
+  return source;
 }
 
 }  // namespace
 
-std::optional<SingleTableSelect> ParseSingleTableSelect(std::string_view sql) {
+std::optional<SelectShape> ParseSelectShape(std::string_view sql) {
   const auto tokens = Tokenize(sql);
   if (!tokens || tokens->empty() || !IsWord((*tokens)[0], "SELECT")) return std::nullopt;
   const std::vector<Token>& t = *tokens;
@@ -81,7 +131,7 @@ std::optional<SingleTableSelect> ParseSingleTableSelect(std::string_view sql) {
   if (i + 1 < t.size() && IsWord(t[i], "TOP") && t[i + 1].kind == Token::Other) i += 2;
 
   // The items, split at commas outside parentheses, up to FROM.
-  SingleTableSelect result;
+  SelectShape result;
   std::vector<Token> item;
   int depth = 0;
   for (;; ++i) {
@@ -99,32 +149,59 @@ std::optional<SingleTableSelect> ParseSingleTableSelect(std::string_view sql) {
     item.push_back(tok);
   }
 
-  // FROM name[.name] [[AS] alias], then the end or a clause keyword.
+  // The sources, each followed by its join condition, up to a clause or the end.
   ++i;
-  if (i >= t.size() || !IsName(t[i])) return std::nullopt;
-  result.table = t[i].text;
-  ++i;
-  if (i + 1 < t.size() && IsPunct(t[i], '.') && IsName(t[i + 1])) {
-    result.table = t[i + 1].text;
-    i += 2;
+  for (;;) {
+    auto source = ReadSource(t, i);
+    if (!source) return std::nullopt;
+    result.sources.push_back(std::move(*source));
+    if (i < t.size() && (IsWord(t[i], "ON") || IsWord(t[i], "USING"))) {
+      depth = 0;
+      for (++i; i < t.size(); ++i) {
+        if (IsPunct(t[i], '(')) ++depth;
+        if (IsPunct(t[i], ')') && --depth < 0) return std::nullopt;
+        if (depth == 0 && EndsSource(t[i])) break;
+      }
+    }
+    if (i >= t.size() || IsPunct(t[i], ';') || IsClause(t[i])) break;
+    if (IsPunct(t[i], ',')) {
+      ++i;
+      continue;
+    }
+    if (!IsJoinWord(t[i])) return std::nullopt;
+    while (i < t.size() && IsJoinWord(t[i]) && !IsWord(t[i], "JOIN")) ++i;
+    if (i >= t.size() || !IsWord(t[i], "JOIN")) return std::nullopt;
+    ++i;
   }
-  if (i < t.size() && IsWord(t[i], "AS")) ++i;
-  static constexpr std::string_view kClauses[] = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "OFFSET", "FOR"};
-  auto isClause = [&](const Token& tok) {
-    for (std::string_view w : kClauses)
-      if (IsWord(tok, w)) return true;
-    return false;
-  };
-  if (i < t.size() && IsName(t[i]) && !isClause(t[i]) && !IsWord(t[i], "JOIN") && !IsWord(t[i], "INNER") &&
-      !IsWord(t[i], "LEFT") && !IsWord(t[i], "RIGHT") && !IsWord(t[i], "CROSS") && !IsWord(t[i], "NATURAL") &&
-      !IsWord(t[i], "FULL") && !IsWord(t[i], "UNION"))
-    ++i;  // the alias
-  if (i < t.size() && !isClause(t[i]) && !IsPunct(t[i], ';')) return std::nullopt;
-  // No second table or result anywhere after the FROM.
-  for (std::size_t j = i; j < t.size(); ++j)
-    if (IsWord(t[j], "UNION") || IsWord(t[j], "JOIN") || IsWord(t[j], "INTERSECT") || IsWord(t[j], "EXCEPT"))
-      return std::nullopt;
+  // A compound select takes its columns from more than this FROM.
+  depth = 0;
+  for (; i < t.size(); ++i) {
+    if (IsPunct(t[i], '(')) ++depth;
+    if (IsPunct(t[i], ')')) --depth;
+    if (depth == 0 && IsSetOperator(t[i])) return std::nullopt;
+  }
   return result;
+}
+
+std::optional<SingleTableSelect> ParseSingleTableSelect(std::string_view sql) {
+  auto shape = ParseSelectShape(sql);
+  if (!shape || shape->sources.size() != 1 || shape->sources[0].table.empty()) return std::nullopt;
+  // No second table or result anywhere after the FROM, subqueries included.
+  const auto tokens = Tokenize(sql);
+  bool afterFrom = false;
+  for (const Token& tok : *tokens) {
+    if (IsWord(tok, "FROM")) afterFrom = true;
+    if (afterFrom && (IsWord(tok, "JOIN") || IsSetOperator(tok))) return std::nullopt;
+  }
+  return SingleTableSelect{shape->sources[0].schema, shape->sources[0].table, std::move(shape->items)};
+}
+
+std::size_t CountNameOccurrences(std::string_view sql, std::string_view name) {
+  const auto tokens = Tokenize(sql);
+  if (!tokens) return 0;
+  return static_cast<std::size_t>(std::count_if(tokens->begin(), tokens->end(), [&](const Token& t) {
+    return IsName(t) && rtl::SameText(t.text, name);
+  }));
 }
 
 }  // namespace vesk::db

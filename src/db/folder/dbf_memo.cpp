@@ -1,5 +1,6 @@
 #include "db/folder/dbf_memo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/folder/dbf_table.h"
@@ -8,8 +9,6 @@ namespace vesk::db {
 namespace {
 
 constexpr std::uint64_t kHeaderSize = 512;
-// dBASE III memos end at 0x1A; a memo without one stops here.
-constexpr std::uint64_t kLongestUnterminated = 64u << 20;
 
 std::uint32_t BigEndian32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
@@ -35,6 +34,9 @@ DbfMemo::DbfMemo(std::unique_ptr<TStream> stream, std::string name, bool foxPro)
     const std::uint64_t declared = static_cast<std::uint64_t>(header[21]) << 8 | header[20];
     block_size_ = declared == 0 ? kHeaderSize : declared;
   }
+  // The first free block, as the header declares it: no memo reaches past it.
+  const std::uint64_t nextFree = foxpro_ ? BigEndian32(header) : LittleEndian32(header);
+  used_end_ = nextFree > 0 && nextFree <= size_ / block_size_ ? nextFree * block_size_ : size_;
 }
 
 void DbfMemo::ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) {
@@ -49,6 +51,21 @@ void DbfMemo::ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) {
 }
 
 void DbfMemo::Read(std::uint64_t block, std::string& out, bool& text) {
+  // Why: records often share a memo block; reading it again would cost the
+  // whole scan of an unterminated dBASE III memo each time.
+  if (cached_ && block == cached_block_) {
+    out = cached_text_;
+    text = cached_is_text_;
+    return;
+  }
+  ReadBlock(block, out, text);
+  cached_ = true;
+  cached_block_ = block;
+  cached_text_ = out;
+  cached_is_text_ = text;
+}
+
+void DbfMemo::ReadBlock(std::uint64_t block, std::string& out, bool& text) {
   out.clear();
   text = true;
   const std::uint64_t blocks = size_ / block_size_;
@@ -81,8 +98,9 @@ void DbfMemo::Read(std::uint64_t block, std::string& out, bool& text) {
       return;
     }
   }
-  // dBASE III: up to the end marker.
-  const std::uint64_t most = std::min(left, kLongestUnterminated);
+  // dBASE III: up to the end marker; a memo without one ends where the used
+  // blocks end (the header's first free block), else at the end of the file.
+  const std::uint64_t most = offset < used_end_ ? used_end_ - offset : left;
   std::uint64_t done = 0;
   while (done < most) {
     const std::uint64_t piece = std::min<std::uint64_t>(block_size_, most - done);

@@ -9,7 +9,9 @@
 //   FoxPro     a 4-byte big-endian type (1 text, 0 picture, 2 object), a
 //              4-byte big-endian length, the bytes (block size at offset 6)
 // Nothing is read past the end of the file: a block number or a length that
-// points beyond it is a DbfError naming the memo file.
+// points beyond it is a DbfError naming the memo file. A dBASE III memo
+// without its end marker ends at the header's first free block (when that
+// lies in the file), else at the end of the file.
 
 #include <cstdint>
 #include <memory>
@@ -26,12 +28,14 @@ class DbfMemo {
   DbfMemo(std::unique_ptr<TStream> stream, std::string name, bool foxPro);
 
   // The memo that starts at `block` (not 0) into `out`; `text` tells whether
-  // it is text (else pictures and objects: bytes).
+  // it is text (else pictures and objects: bytes). The last memo read is
+  // kept, so records that share a block read it once.
   void Read(std::uint64_t block, std::string& out, bool& text);
 
   const std::string& name() const { return name_; }
 
  private:
+  void ReadBlock(std::uint64_t block, std::string& out, bool& text);
   void ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count);
 
   std::unique_ptr<TStream> stream_;
@@ -39,6 +43,11 @@ class DbfMemo {
   bool foxpro_;
   std::uint64_t size_ = 0;
   std::uint64_t block_size_ = 512;
+  std::uint64_t used_end_ = 0;  // end of the blocks in use
+  bool cached_ = false;
+  std::uint64_t cached_block_ = 0;
+  std::string cached_text_;
+  bool cached_is_text_ = true;
 };
 
 }  // namespace vesk::db

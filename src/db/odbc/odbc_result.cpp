@@ -220,6 +220,10 @@ std::vector<OdbcColumn> DescribeOdbcResult(const OdbcHandle& stmt, OdbcDbms dbms
     c.info.baseTable = ColumnText(stmt, i, SQL_DESC_BASE_TABLE_NAME);
     c.info.baseColumn = c.info.baseTable.empty() ? std::string() : ColumnText(stmt, i, SQL_DESC_BASE_COLUMN_NAME);
     if (c.info.baseColumn.empty()) c.info.baseTable.clear();
+    if (!c.info.baseTable.empty()) {
+      c.info.baseSchema = ColumnText(stmt, i, SQL_DESC_SCHEMA_NAME);
+      c.info.baseCatalog = ColumnText(stmt, i, SQL_DESC_CATALOG_NAME);
+    }
     const std::string typeName = ColumnText(stmt, i, SQL_DESC_TYPE_NAME);
     c.declaredType = DeclaredTypeOf(sqlType, typeName, size);
     // An expression gets no declared type: the cursor judges it by its values,

@@ -221,16 +221,43 @@ void OdbcStatement::ResolveBaseColumns(std::vector<OdbcColumn>& columns) {
     return it->second;
   };
 
-  // What the statement text says about each result column.
-  const std::optional<SingleTableSelect> select = ParseSingleTableSelect(sql_);
-  std::vector<std::string> parsed;  // table column per result position, "" for expressions
-  if (select) {
-    for (const SelectItem& item : select->items) {
+  // What the statement text says about each result column: its source and
+  // column, source null for expressions.
+  struct Parsed {
+    const FromSource* source = nullptr;
+    std::string column;
+  };
+  const std::optional<SelectShape> shape = ParseSelectShape(sql_);
+  std::vector<Parsed> parsed;
+  if (shape) {
+    auto sourceOf = [&](const SelectItem& item) -> const FromSource* {
+      const FromSource* found = nullptr;
+      for (const FromSource& s : shape->sources) {
+        if (s.table.empty()) continue;  // a subquery's columns are not known here
+        const bool match = item.qualifier.empty() ? Contains(columnsOf(s.table), item.column)
+                                                  : rtl::SameText(s.Label(), item.qualifier);
+        if (match && found != nullptr) return nullptr;  // ambiguous
+        if (match) found = &s;
+      }
+      return found;
+    };
+    for (const SelectItem& item : shape->items) {
       if (item.star) {
-        const auto& all = columnsOf(select->table);
-        parsed.insert(parsed.end(), all.begin(), all.end());
+        for (const FromSource& s : shape->sources) {
+          if (!item.qualifier.empty() && !rtl::SameText(s.Label(), item.qualifier)) continue;
+          if (s.table.empty()) {
+            parsed.clear();
+            break;
+          }
+          for (const std::string& column : columnsOf(s.table)) parsed.push_back({&s, column});
+        }
+        if (parsed.empty()) break;
       } else {
-        parsed.push_back(Contains(columnsOf(select->table), item.column) ? item.column : std::string());
+        const FromSource* s = item.column.empty() ? nullptr : sourceOf(item);
+        if (s != nullptr && Contains(columnsOf(s->table), item.column))
+          parsed.push_back({s, item.column});
+        else
+          parsed.push_back({});
       }
     }
     if (parsed.size() != columns.size()) parsed.clear();
@@ -238,16 +265,21 @@ void OdbcStatement::ResolveBaseColumns(std::vector<OdbcColumn>& columns) {
 
   for (std::size_t i = 0; i < columns.size(); ++i) {
     ColumnInfo& c = columns[i].info;
-    const bool fromText = !parsed.empty() && !parsed[i].empty() &&
-                          (c.baseTable.empty() || rtl::SameText(c.baseTable, select->table));
+    const FromSource* source = parsed.empty() ? nullptr : parsed[i].source;
+    const bool fromText = source != nullptr && (c.baseTable.empty() || rtl::SameText(c.baseTable, source->table));
     if (fromText) {
-      if (c.baseTable.empty()) c.baseTable = select->table;
-      c.baseColumn = parsed[i];
+      if (c.baseTable.empty()) {
+        c.baseTable = source->table;
+        c.baseSchema = source->schema;
+      }
+      c.baseColumn = parsed[i].column;
       c.declaredType = columns[i].declaredType;
     } else if (!c.baseTable.empty() && !Contains(columnsOf(c.baseTable), c.baseColumn)) {
       // Not a column of that table after all: read-only, typed by its values.
       c.baseTable.clear();
       c.baseColumn.clear();
+      c.baseSchema.clear();
+      c.baseCatalog.clear();
       c.declaredType.clear();
     }
   }

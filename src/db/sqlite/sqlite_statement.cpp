@@ -57,7 +57,8 @@ std::vector<ColumnInfo> SqliteStatement::Columns() {
   for (int i = 0; i < n; ++i) {
     columns.push_back({OrEmpty(sqlite3_column_name(st, i)), OrEmpty(sqlite3_column_decltype(st, i)),
                        OrEmpty(sqlite3_column_table_name(st, i)),
-                       OrEmpty(sqlite3_column_origin_name(st, i))});
+                       OrEmpty(sqlite3_column_origin_name(st, i)), OrEmpty(sqlite3_column_database_name(st, i)),
+                       std::string()});
   }
   return columns;
 }

@@ -306,6 +306,76 @@ TEST_P(CursorEditTest, AValueOfTheWrongTypeIsRefusedWhenSet) {
   EXPECT_EQ(r->FieldByName("rate").AsFloat(), 3.75);
 }
 
+TEST_P(CursorEditTest, ASelfJoinEditsOnlyTheInstanceOfItsFirstColumn) {
+  const std::string t = UniqueTable("node");
+  Exec("create table " + t + " (id int, name varchar(10), code varchar(10), parent int)");
+  Exec("insert into " + t + " values (1, 'root', 'R', null), (2, 'leaf', 'L', 1)");
+  auto code = [&](int id) {
+    return Query("select code from " + t + " where id = " + std::to_string(id), true)->Fields(0).AsString();
+  };
+
+  auto q = Query("select c.id, c.name, p.code as parent_code from " + t + " c join " + t + " p on p.id = c.parent");
+  q->Edit();
+  EXPECT_TRUE(FailsWith([&] { q->FieldByName("parent_code").SetAsString("X"); }, ErrorCategory::Cursor,
+                        "Field 'parent_code' cannot be modified: it comes from 'p', another instance of table '" + t +
+                            "'; edits of this cursor go to 'c'"));
+  EXPECT_TRUE(q->FieldByName("parent_code").ReadOnly());
+  q->FieldByName("name").SetAsString("leaf 2");
+  ASSERT_TRUE(Succeeds([&] { q->Post(); }));
+  EXPECT_EQ(q->FieldByName("parent_code").AsString(), "R");  // as fetched
+  EXPECT_EQ(Query("select name from " + t + " where id = 2", true)->Fields(0).AsString(), "leaf 2");
+  EXPECT_EQ(code(1), "R");
+  EXPECT_EQ(code(2), "L");
+
+  // The first column chooses: here the parent is edited, the child is not.
+  auto parent = Query("select p.code, c.name, c.code as child_code from " + t + " c, " + t + " p where p.id = c.parent");
+  parent->Edit();
+  EXPECT_TRUE(FailsWith([&] { parent->FieldByName("child_code").SetAsString("Y"); }, ErrorCategory::Cursor,
+                        "edits of this cursor go to 'p'"));
+  parent->FieldByName("code").SetAsString("R2");
+  ASSERT_TRUE(Succeeds([&] { parent->Post(); }));
+  EXPECT_EQ(code(1), "R2");
+  EXPECT_EQ(code(2), "L");
+
+  // A statement that does not tell the instances apart cannot be edited.
+  auto unknown = Query("with x as (select * from " + t + ") select c.name from " + t + " c join " + t +
+                       " p on p.id = c.parent");
+  EXPECT_TRUE(FailsWith([&] { unknown->Edit(); }, ErrorCategory::Cursor,
+                        "it reads table '" + t + "' more than once and its columns do not say from which alias"));
+}
+
+TEST_P(CursorEditTest, EditsGoToTheTableOfTheSchemaThatWasRead) {
+  const std::string t = UniqueTable("acc");
+  Exec("attach database '" + (appDir() / "aux.db").string() + "' as aux");
+  for (const char* schema : {"main", "aux"}) {
+    Exec("create table " + std::string(schema) + "." + t + " (id int, v varchar(10))");
+    Exec("insert into " + std::string(schema) + "." + t + " values (1, '" + schema + "')");
+  }
+  Exec("create temp table " + t + " (id int, v varchar(10))");
+  Exec("insert into temp." + t + " values (1, 'temp')");
+  auto value = [&](const std::string& schema) {
+    return Query("select v from " + schema + "." + t, true)->Fields(0).AsString();
+  };
+  for (const std::string schema : {"aux", "main", "temp"}) {
+    auto q = Query("select id, v from " + schema + "." + t);
+    q->Edit();
+    q->FieldByName("v").SetAsString(schema + " edited");
+    ASSERT_TRUE(Succeeds([&] { q->Post(); })) << schema;
+    EXPECT_EQ(q->FieldByName("v").AsString(), schema + " edited");
+    q->Append();
+    q->FieldByName("id").SetAsInteger(2);
+    ASSERT_TRUE(Succeeds([&] { q->Post(); })) << schema;
+    q->Delete();
+  }
+  for (const std::string schema : {"aux", "main", "temp"}) {
+    EXPECT_EQ(value(schema), schema + " edited");
+    EXPECT_EQ(Query("select count(*) from " + schema + "." + t, true)->Fields(0).AsInteger(), 1) << schema;
+  }
+  // One name in two schemas is two tables.
+  auto both = Query("select a.v, m.v from aux." + t + " a, main." + t + " m");
+  EXPECT_TRUE(FailsWith([&] { both->Edit(); }, ErrorCategory::Cursor, "its columns come from more than one table"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CursorEditTest, ::testing::ValuesIn(DbBackends()), BackendName);
 
 }  // namespace

@@ -226,6 +226,33 @@ TEST(DbfTable, MemoFilesOfDbaseAndFoxPro) {
   EXPECT_EQ(v.bytes, std::string("\x89PN", 3));
 }
 
+TEST(DbfTable, AnUnterminatedDbase3MemoEndsWithTheUsedBlocks) {
+  std::vector<std::uint32_t> blocks;
+  std::string dbt = BuildMemo(MemoFormat::Dbase3, {"first"}, blocks);
+  dbt.replace(512, 7, "damaged");  // block 1 loses its end marker: "firstdamaged" then zeros
+  const std::string used = dbt.substr(512);
+  const std::string unused(2048, 'u');  // blocks past the first free one, no marker either
+  struct {
+    const char* name;
+    std::uint32_t nextFree;  // as the header declares it
+    std::string expected;
+  } cases[] = {
+      {"the header's first free block", 2, used},
+      {"no first free block: the end of the file", 0, used + unused},
+      {"a first free block past the end: the end of the file", 100, used + unused},
+  };
+  for (const auto& c : cases) {
+    std::string memo = dbt + unused;
+    DbfBuilder::Put32(memo, 0, c.nextFree);
+    DbfBuilder b({{"NOTE", 'M', 10}}, 0x83);
+    for (int i = 0; i < 3; ++i) b.Add({"         1"});  // records sharing the block
+    DbfTable t(Stream(b.Bytes()), "M.DBF", CodePage::Cp866);
+    t.SetMemo(Stream(memo), "M.DBT", false);
+    Reader r(t);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(r.Value(row, 0).bytes, c.expected) << c.name << ", row " << row;
+  }
+}
+
 TEST(DbfTable, BadMemoReferencesFailNamingTheFiles) {
   std::vector<std::uint32_t> blocks;
   const std::string dbt = BuildMemo(MemoFormat::Dbase4, {"text"}, blocks);

@@ -187,6 +187,7 @@ TEST(OdbcStatementText, SingleTableSelects) {
       {2, "SELECT a, b AS c, d e, t.f, [g h], \"i\" FROM [My Table] WHERE x = 1", "My Table",
        {"a", "b", "d", "f", "g h", "i"}},
       {3, "select distinct top 5 a, count(*), a+1, 'x' as s, (b) from dbo.t x order by a", "t", {"a", "", "", "", ""}},
+      {12, "select a from t where b in (select b from u join v on 1=1)", "", {}},
       {4, "select a from t join u on t.id = u.id", "", {}},
       {5, "select a from t, u", "", {}},
       {6, "select a from (select a from t)", "", {}},
@@ -207,6 +208,40 @@ TEST(OdbcStatementText, SingleTableSelects) {
     std::vector<std::string> columns;
     for (const auto& item : parsed->items) columns.push_back(item.star ? "*" : item.column);
     EXPECT_EQ(columns, c.columns) << "case " << c.number;
+  }
+}
+
+TEST(OdbcStatementText, SelectShapes) {
+  struct {
+    int number;
+    const char* sql;
+    std::vector<std::string> sources;  // "schema.table alias", "(…) alias" for a subquery; empty: not parsed
+    std::vector<std::string> items;    // "qualifier.column", "*" and "q.*"
+  } cases[] = {
+      {1, "select c.id, p.code as pc from node c join node p on p.id = c.parent where c.id > 1",
+       {".node c", ".node p"}, {"c.id", "p.code"}},
+      {2, "select * from aux.acc a, t left outer join u using (id) order by 1", {"aux.acc a", ".t ", ".u "}, {"*"}},
+      {3, "select x.*, y.code from node x cross join (select id, code from node) as y", {".node x", "(…) y"},
+       {"x.*", "y.code"}},
+      {4, "select a from t natural join u on (a = (select 1)) ; ", {".t ", ".u "}, {".a"}},
+      {5, "select a from t union all select a from u", {}, {}},
+      {6, "with q as (select 1) select * from q", {}, {}},
+      {7, "select a from t join", {}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto shape = vesk::db::ParseSelectShape(c.sql);
+    if (c.sources.empty()) {
+      EXPECT_FALSE(shape) << "case " << c.number;
+      continue;
+    }
+    ASSERT_TRUE(shape) << "case " << c.number;
+    std::vector<std::string> sources, items;
+    for (const auto& s : shape->sources)
+      sources.push_back(s.table.empty() ? "(…) " + s.alias : s.schema + "." + s.table + " " + s.alias);
+    for (const auto& i : shape->items) items.push_back(i.star ? (i.qualifier.empty() ? "*" : i.qualifier + ".*")
+                                                               : i.qualifier + "." + i.column);
+    EXPECT_EQ(sources, c.sources) << "case " << c.number;
+    EXPECT_EQ(items, c.items) << "case " << c.number;
   }
 }
 
