@@ -119,6 +119,9 @@ std::string GeneralNumber(double v, const rtl::TFormatSettings& fs) { return rtl
 }  // namespace
 
 bool IsJetDatePattern(std::string_view pattern) {
+  for (std::string_view name : {"General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific",
+                                "Yes/No", "True/False", "On/Off"})
+    if (Named(pattern, name)) return false;
   for (std::string_view name : {"General Date", "Long Date", "Medium Date", "Short Date", "Long Time",
                                 "Medium Time", "Short Time"})
     if (Named(pattern, name)) return true;

@@ -382,7 +382,8 @@ JetTranslator::Expr JetTranslator::Primary() {
     ExpectSymbol(")");
     return {out + ")", Type::Unknown};
   }
-  if (IsSymbol("(", 1) && (IsWord("left") || IsWord("right") || !IsReserved())) {
+  // Left, Right and Asc are functions too, not only clause words.
+  if (IsSymbol("(", 1) && (IsWord("left") || IsWord("right") || IsWord("asc") || !IsReserved())) {
     const JetToken& name = Next();
     return Call(name.text, name.offset);
   }
