@@ -259,4 +259,117 @@ std::optional<TDateTime> JetTimeValue(std::string_view text, const rtl::TFormatS
   return ParseTimeToken(t.time, t.afterTime);
 }
 
+std::optional<TDateTime> ParseJetDateLiteral(std::string_view inside) {
+  const DateTimeTokens t = Tokenise(inside);
+  if (t.unknown || (t.date.empty() && t.time.empty())) return std::nullopt;
+  static const rtl::TFormatSettings kMonthFirst = [] {
+    rtl::TFormatSettings fs;
+    fs.ShortDateFormat = "mm/dd/yyyy";
+    return fs;
+  }();
+  std::optional<TDateTime> date = TDateTime(0), time = TDateTime(0);
+  if (!t.date.empty()) date = ParseDateToken(t.date, kMonthFirst);
+  if (!t.time.empty()) time = ParseTimeToken(t.time, t.afterTime);
+  if (!date || !time) return std::nullopt;
+  return rtl::EncodeDateTime(rtl::DecodeDate(*date), rtl::DecodeTime(*time));
+}
+
+namespace {
+
+// Whole days on a straight line through the epoch (the date part of an OLE date).
+std::int64_t LinearDay(TDateTime dt) {
+  const std::int64_t ms = ToLinearMs(dt);
+  return ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Days since the epoch of the first day of the week holding `day`.
+std::int64_t WeekStart(std::int64_t day, int firstDay) {
+  // Linear day 0 (1899-12-30) was a Saturday: 7 in 1 = Sunday numbering.
+  const int weekday = static_cast<int>(((day % 7) + 7 + 6) % 7) + 1;  // 1 = Sunday
+  const int offset = (weekday - firstDay + 7) % 7;
+  return day - offset;
+}
+
+std::int64_t FirstWeekStart(int year, int firstDay, int firstWeek) {
+  const std::int64_t jan1 = LinearDay(rtl::EncodeDate(year, 1, 1));
+  const std::int64_t start = WeekStart(jan1, firstDay);
+  if (firstWeek == 2) return jan1 - start <= 3 ? start : start + 7;  // at least four days in the year
+  if (firstWeek == 3) return start == jan1 ? start : start + 7;      // a full week
+  return start;
+}
+
+std::string Interval(std::string_view interval) { return rtl::LowerCase(rtl::Trim(interval)); }
+
+[[noreturn]] void UnknownInterval(const char* function, std::string_view interval) {
+  throw rtl::ConvertError(std::string(function) + ": unknown interval '" + std::string(interval) +
+                          "' (expected yyyy, q, m, y, d, w, ww, h, n or s)");
+}
+
+}  // namespace
+
+int JetFirstDay(int firstDayOfWeek) {
+  if (firstDayOfWeek == 0) return 2;
+  if (firstDayOfWeek < 0 || firstDayOfWeek > 7)
+    throw rtl::ConvertError("invalid first day of the week " + std::to_string(firstDayOfWeek));
+  return firstDayOfWeek;
+}
+
+int JetWeekday(TDateTime date, int firstDayOfWeek) {
+  const std::int64_t day = LinearDay(date);
+  return static_cast<int>(day - WeekStart(day, JetFirstDay(firstDayOfWeek))) + 1;
+}
+
+std::int64_t JetDatePart(std::string_view interval, TDateTime date, int firstDayOfWeek, int firstWeekOfYear) {
+  const std::string iv = Interval(interval);
+  const rtl::DateParts d = rtl::DecodeDate(date);
+  const rtl::TimeParts t = rtl::DecodeTime(date);
+  if (iv == "yyyy") return d.year;
+  if (iv == "q") return (d.month - 1) / 3 + 1;
+  if (iv == "m") return d.month;
+  if (iv == "y") return LinearDay(date) - LinearDay(rtl::EncodeDate(d.year, 1, 1)) + 1;
+  if (iv == "d") return d.day;
+  if (iv == "w") return JetWeekday(date, firstDayOfWeek);
+  if (iv == "h") return t.hour;
+  if (iv == "n") return t.minute;
+  if (iv == "s") return t.second;
+  if (iv == "ww") {
+    const int firstDay = JetFirstDay(firstDayOfWeek);
+    const int firstWeek = firstWeekOfYear == 0 ? 1 : firstWeekOfYear;
+    if (firstWeek < 1 || firstWeek > 3)
+      throw rtl::ConvertError("DatePart: invalid first week of the year " + std::to_string(firstWeekOfYear));
+    const std::int64_t day = LinearDay(date);
+    int year = d.year;
+    std::int64_t start = FirstWeekStart(year, firstDay, firstWeek);
+    if (day < start) start = FirstWeekStart(--year, firstDay, firstWeek);
+    return (WeekStart(day, firstDay) - start) / 7 + 1;
+  }
+  UnknownInterval("DatePart", interval);
+}
+
+std::int64_t JetDateDiff(std::string_view interval, TDateTime date1, TDateTime date2, int firstDayOfWeek) {
+  const std::string iv = Interval(interval);
+  if (iv == "yyyy" || iv == "q" || iv == "m") {
+    const rtl::DateParts a = rtl::DecodeDate(date1), b = rtl::DecodeDate(date2);
+    if (iv == "yyyy") return b.year - a.year;
+    if (iv == "q") return (b.year * 4 + (b.month - 1) / 3) - (a.year * 4 + (a.month - 1) / 3);
+    return (b.year * 12 + b.month) - (a.year * 12 + a.month);
+  }
+  const std::int64_t days = LinearDay(date2) - LinearDay(date1);
+  if (iv == "d" || iv == "y") return days;
+  if (iv == "w") return days / 7;
+  if (iv == "ww") {
+    const int firstDay = JetFirstDay(firstDayOfWeek);
+    return (WeekStart(LinearDay(date2), firstDay) - WeekStart(LinearDay(date1), firstDay)) / 7;
+  }
+  std::int64_t unit = 0;
+  if (iv == "h") unit = 3'600'000;
+  else if (iv == "n") unit = 60'000;
+  else if (iv == "s") unit = 1'000;
+  else
+    UnknownInterval("DateDiff", interval);
+  return FloorDiv(ToLinearMs(date2), unit) - FloorDiv(ToLinearMs(date1), unit);
+}
+
 }  // namespace vesk::db

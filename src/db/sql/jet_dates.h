@@ -37,4 +37,31 @@ std::optional<TDateTime> JetDateValue(std::string_view text,
 std::optional<TDateTime> JetTimeValue(std::string_view text,
                                       const rtl::TFormatSettings& fs = rtl::FormatSettings());
 
+// Jet's date-time literal, the text between the # signs: month first
+// (#12/31/2016#, #12/31/2016 23:59:59#), ISO (#2016-12-31#), or a time alone
+// (#10:30:00#, #10:30 PM#, the day 0). nullopt when it is none of them.
+std::optional<TDateTime> ParseJetDateLiteral(std::string_view inside);
+
+// The first day of the week as Jet numbers it: 1 Sunday .. 7 Saturday; 0 (the
+// workstation's) is Monday, the Russian setting.
+int JetFirstDay(int firstDayOfWeek);
+
+// Weekday(date, firstDayOfWeek): 1 for the first day of the week .. 7.
+int JetWeekday(TDateTime date, int firstDayOfWeek = 1);
+
+// DatePart(interval, date, firstDayOfWeek, firstWeekOfYear) with the
+// intervals of DateAdd; the week of the year ("ww") counts from the week of
+// 1 January (firstWeekOfYear 1 or 0), the first week of four days (2) or the
+// first full week (3). Throws rtl::ConvertError for an unknown interval.
+std::int64_t JetDatePart(std::string_view interval, TDateTime date, int firstDayOfWeek = 1,
+                         int firstWeekOfYear = 1);
+
+// DateDiff(interval, date1, date2, firstDayOfWeek): how many interval
+// boundaries lie between the dates, as Jet counts them: years, quarters and
+// months by calendar number (31 Dec to 1 Jan is one year), days ("d", "y") by
+// date, "w" whole weeks of seven days, "ww" the first days of the week
+// crossed, hours, minutes and seconds by their boundaries. Negative when
+// date2 is earlier. Throws rtl::ConvertError for an unknown interval.
+std::int64_t JetDateDiff(std::string_view interval, TDateTime date1, TDateTime date2, int firstDayOfWeek = 1);
+
 }  // namespace vesk::db

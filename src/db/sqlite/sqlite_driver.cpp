@@ -92,7 +92,10 @@ bool SqliteDriver::Supports(DriverFeature feature) const {
 std::unique_ptr<Statement> SqliteDriver::Prepare(std::string_view sql) {
   SqliteStatementCache::Lease lease = cache_->Find(sql);
   if (!lease.stmt) {
-    const std::string text = TranslateJetSql(sql);
+    // Every statement is read as Jet SQL (a text that happens to be valid
+    // SQLite too still gets Jet's meaning); the translation is cached.
+    const std::shared_ptr<const std::string> translated = TranslateJetSqlCached(sql);
+    const std::string& text = *translated;
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
@@ -150,13 +153,14 @@ std::vector<std::string> SqliteDriver::TableNames(bool includeSystem) {
   return names;
 }
 
+// Backquotes: Jet reads "..." as a text literal.
 std::string SqliteDriver::QuoteIdentifier(std::string_view name) const {
-  std::string out = "\"";
+  std::string out = "`";
   for (char c : name) {
-    if (c == '"') out += '"';
+    if (c == '`') out += '`';
     out += c;
   }
-  out += '"';
+  out += '`';
   return out;
 }
 

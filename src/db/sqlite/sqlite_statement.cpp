@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/sqlite/sqlite_driver.h"
+#include "rtl/ansi_string.h"
 
 namespace vesk::db {
 namespace {
@@ -24,7 +25,7 @@ void SqliteStatement::Bind(int index, const Variant& value) {
       rc = sqlite3_bind_int64(st, index, value.AsInt64());
       break;
     case Variant::Kind::Bool:
-      rc = sqlite3_bind_int(st, index, value.AsBoolean() ? 1 : 0);
+      rc = sqlite3_bind_int(st, index, value.AsBoolean() ? -1 : 0);  // Jet's True
       break;
     case Variant::Kind::Float:
       rc = sqlite3_bind_double(st, index, value.AsFloat());
@@ -55,10 +56,20 @@ std::vector<ColumnInfo> SqliteStatement::Columns() {
   std::vector<ColumnInfo> columns;
   columns.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    columns.push_back({OrEmpty(sqlite3_column_name(st, i)), OrEmpty(sqlite3_column_decltype(st, i)),
-                       OrEmpty(sqlite3_column_table_name(st, i)),
-                       OrEmpty(sqlite3_column_origin_name(st, i)), OrEmpty(sqlite3_column_database_name(st, i)),
-                       std::string()});
+    ColumnInfo column{OrEmpty(sqlite3_column_name(st, i)), OrEmpty(sqlite3_column_decltype(st, i)),
+                      OrEmpty(sqlite3_column_table_name(st, i)), OrEmpty(sqlite3_column_origin_name(st, i)),
+                      OrEmpty(sqlite3_column_database_name(st, i)), std::string()};
+    // A Jet COUNTER is stored as SQLite's auto-increment key, declared
+    // INTEGER: it reads back as the counter it was declared.
+    if (rtl::SameText(column.declaredType, "integer") && !column.baseTable.empty()) {
+      int autoinc = 0;
+      if (sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, i), column.baseTable.c_str(),
+                                        column.baseColumn.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                        &autoinc) == SQLITE_OK &&
+          autoinc)
+        column.declaredType = "COUNTER";
+    }
+    columns.push_back(std::move(column));
   }
   return columns;
 }

@@ -2,39 +2,76 @@
 
 #include <gtest/gtest.h>
 
+#include "db/db_error.h"
+
 namespace vesk::db {
 namespace {
 
-TEST(JetSql, ConcatenationBecomesSqliteConcatenation) {
+// The text the translation gives; what the statements then do on a real
+// database is checked by the Jet statements table of the SQLite tests.
+TEST(JetSql, RewritesTheJetFormsItReads) {
   struct {
     const char* in;
     const char* out;
   } cases[] = {
-      // The texts the library's own quoting produces for Access.
-      {"insert into t values ('a'+Chr(10)+'b')", "insert into t values ('a'||Chr(10)||'b')"},
-      {"select 'It''s'+chr (13)+ 'x'", "select 'It''s'||chr (13)|| 'x'"},
-      {"select name + ' ' + surname from p", "select name || ' ' || surname from p"},
-      {"select a & b from t", "select a || b from t"},
-      // Additions stay additions.
-      {"select DateValue('01/02/2024')+TimeValue('10:00:00')", "select DateValue('01/02/2024')+TimeValue('10:00:00')"},
-      {"select current_val+step from g", "select current_val+step from g"},
-      {"select 1e+5, x+1 from t", "select 1e+5, x+1 from t"},
-      {"select Len(Chr(65)) + 1", "select Len(Chr(65)) + 1"},
-      // Nothing changes inside literals, quoted names and comments.
-      {"select 'a+b&c' from [x+y] where \"p&q\"=1 -- a & b\n", "select 'a+b&c' from [x+y] where \"p&q\"=1 -- a & b\n"},
-      {"select 1 /* 'a'+'b' */", "select 1 /* 'a'+'b' */"},
-      {"select 2", "select 2"},
-      // LEFT and RIGHT are join words to SQLite; as functions they are quoted.
-      {"select Left(name, 2), right (name,1) from a left join b on a.id=b.id",
-       "select \"Left\"(name, 2), \"right\" (name,1) from a left join b on a.id=b.id"},
-      {"select [left] from t", "select [left] from t"},
-      // Memo columns get text affinity; other uses of the word stay.
-      {"create table m (id integer, note MEMO, [memo] varchar(5))",
-       "create table m (id integer, note longtext, [memo] varchar(5))"},
-      {"alter table m add column x memo", "alter table m add column x longtext"},
-      {"select memo from m where memo='memo'", "select memo from m where memo='memo'"},
+      // Names are quoted for SQLite; an expression keeps the name it was written with.
+      {"select a, [b c], t.* from t", "SELECT `a`, `b c`, `t`.* FROM `t`"},
+      {"select a & b from t", "SELECT jet_cat(`a`, `b`) AS `a & b` FROM `t`"},
+      {"select 'a'+Chr(10)+'b'", "SELECT (('a' || jet_chr(10)) || 'b') AS `'a'+Chr(10)+'b'`"},
+      {"select x+1, x+y from t", "SELECT (`x` + 1) AS `x+1`, jet_add(`x`, `y`) AS `x+y` FROM `t`"},
+      {"select \"it's\"", "SELECT 'it''s' AS `\"it's\"`"},
+      // Literals.
+      {"select #12/31/2016#, True, False", "SELECT 42735 AS `#12/31/2016#`, -1 AS `True`, 0 AS `False`"},
+      // Text comparisons get the collation where a side is known to be text.
+      {"select * from t where name = 'x' and id = 5",
+       "SELECT * FROM `t` WHERE ((`name` = ('x') COLLATE JETNOCASE) AND (`id` = 5))"},
+      // Positional parameters are numbered, so TOP's repeated text keeps them.
+      {"select top 2 a from t where b = ? order by a",
+       "SELECT `a` FROM `t` WHERE (`b` = ?1) ORDER BY `a` LIMIT (SELECT count(*) FROM (SELECT rank() OVER "
+       "(ORDER BY `a`) AS jet_rank FROM `t` WHERE (`b` = ?1)) WHERE jet_rank <= 2)"},
+      {"select top 3 a from t", "SELECT `a` FROM `t` LIMIT 3"},
+      {"delete * from t where a = 1", "DELETE FROM `t` WHERE (`a` = 1)"},
+      {"drop index ix on t", "DROP INDEX `ix`"},
+      // Only types change in a definition: a column named memo keeps its name.
+      {"create table tm1 (id integer, memo varchar(10), n memo)",
+       "CREATE TABLE `tm1` (`id` integer, `memo` varchar(10) COLLATE JETNOCASE, `n` LONGTEXT COLLATE JETNOCASE)"},
+      {"create table c (id counter primary key, b yesno)",
+       "CREATE TABLE `c` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `b` yesno)"},
+      // The engine's own statements pass as written.
+      {"PRAGMA index_list(`t`)", "PRAGMA index_list(`t`)"},
   };
   for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.in), c.out) << c.in;
+}
+
+TEST(JetSql, UnsupportedFormsAreClearErrors) {
+  struct {
+    const char* sql;
+    const char* names;
+  } cases[] = {
+      {"TRANSFORM Sum(x) SELECT a FROM t GROUP BY a PIVOT b", "TRANSFORM"},
+      {"select a into t2 in 'other.mdb' from t", "another database"},
+      {"update a left join b on a.id = b.id set a.x = b.y", "outer join"},
+      {"update a inner join b on a.id = b.id set b.y = 1", "more than one table"},
+      {"alter table t alter column x text(5)", "ALTER COLUMN"},
+      {"select #31.12.2016#", "invalid date literal"},
+      {"select a from t where", "expected a value"},
+      {"select 1; select 2", "Only one statement"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TranslateJetSql(c.sql);
+      ADD_FAILURE() << "no error for " << c.sql;
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << c.sql << ": " << e.what();
+    }
+  }
+}
+
+TEST(JetSql, TheCacheGivesTheSameTranslation) {
+  const auto first = TranslateJetSqlCached("select Left(a, 2) from t");
+  const auto second = TranslateJetSqlCached("select Left(a, 2) from t");
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(*first, TranslateJetSql("select Left(a, 2) from t"));
 }
 
 }  // namespace

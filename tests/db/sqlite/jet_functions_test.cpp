@@ -133,7 +133,7 @@ TEST_P(JetFunctionsTest, NumberFunctions) {
       {8, "select CInt('7,6')", 8},
       {9, "select CLng(-2.5)", -2},
       {10, "select CDbl('1,25')", 1.25},
-      {11, "select True + False", 1},
+      {11, "select True + False", -1},  // Jet's True is -1
   };
   for (const auto& c : cases) EXPECT_EQ(Value(c.sql).AsFloat(), c.expected) << "case " << c.number << ": " << c.sql;
   EXPECT_TRUE(Value("select Len(null)").IsNull());

@@ -1,0 +1,242 @@
+// The token and name helpers of the Jet translator, and the statement dispatch.
+
+#include "db/sql/jet_translator.h"
+
+#include <array>
+
+#include "db/db_error.h"
+#include "db/sql/sql_text.h"
+#include "rtl/ansi_string.h"
+
+namespace vesk::db {
+namespace {
+
+// Words that end a table reference or an expression, so never an alias.
+constexpr std::array<std::string_view, 32> kClauseWords{
+    "where", "group",  "order", "having", "union",   "inner",  "left",   "right",     "full",  "cross", "join",
+    "on",    "set",    "into",  "values", "limit",   "offset", "from",  "select",    "and",   "or",    "not",
+    "in",    "as",     "asc",   "desc",   "natural", "using",  "except", "intersect", "outer", "with"};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string BacktickQuoted(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '`';
+  for (char c : name) {
+    if (c == '`') out += '`';
+    out += c;
+  }
+  out += '`';
+  return out;
+}
+
+}  // namespace
+
+JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(sql)) {}
+
+// ---- tokens -------------------------------------------------------------------
+
+const JetToken& JetTranslator::Peek(std::size_t ahead) const {
+  const std::size_t i = pos_ + ahead;
+  return i < tokens_.size() ? tokens_[i] : tokens_.back();
+}
+
+const JetToken& JetTranslator::Next() {
+  const JetToken& t = Peek();
+  if (t.kind != JetTokenKind::End) {
+    lastEnd_ = t.offset + t.text.size();
+    ++pos_;
+  }
+  return t;
+}
+
+bool JetTranslator::IsWord(std::string_view word, std::size_t ahead) const {
+  const JetToken& t = Peek(ahead);
+  return t.kind == JetTokenKind::Word && rtl::SameText(t.text, word);
+}
+
+bool JetTranslator::IsSymbol(std::string_view symbol, std::size_t ahead) const {
+  const JetToken& t = Peek(ahead);
+  return t.kind == JetTokenKind::Symbol && t.text == symbol;
+}
+
+bool JetTranslator::AcceptWord(std::string_view word) {
+  if (!IsWord(word)) return false;
+  Next();
+  return true;
+}
+
+bool JetTranslator::AcceptSymbol(std::string_view symbol) {
+  if (!IsSymbol(symbol)) return false;
+  Next();
+  return true;
+}
+
+void JetTranslator::ExpectWord(std::string_view word) {
+  if (!AcceptWord(word)) Fail("expected " + rtl::UpperCase(word));
+}
+
+void JetTranslator::ExpectSymbol(std::string_view symbol) {
+  if (!AcceptSymbol(symbol)) Fail("expected '" + std::string(symbol) + "'");
+}
+
+bool JetTranslator::AtEnd() const { return Peek().kind == JetTokenKind::End || IsSymbol(";"); }
+
+std::string_view JetTranslator::SourceFrom(std::size_t offset) const {
+  return offset < lastEnd_ ? sql_.substr(offset, lastEnd_ - offset) : std::string_view();
+}
+
+void JetTranslator::Fail(const std::string& what) const {
+  const JetToken& t = Peek();
+  const std::string near = t.kind == JetTokenKind::End ? "at the end of the statement"
+                                                        : "near '" + std::string(sql_.substr(t.offset, 40)) + "'";
+  throw DbError(ErrorCategory::Statement, "Jet SQL syntax error: " + what + " " + near);
+}
+
+void JetTranslator::Unsupported(const std::string& construct) const {
+  throw DbError(ErrorCategory::Statement,
+                "Jet SQL: " + construct + " is not supported on the embedded database");
+}
+
+std::string JetTranslator::Verbatim() {
+  const std::size_t begin = Peek().offset;
+  std::size_t end = begin;
+  while (Peek().kind != JetTokenKind::End) {
+    const JetToken& t = Next();
+    end = t.offset + t.text.size();
+  }
+  return std::string(sql_.substr(begin, end - begin));
+}
+
+// ---- names --------------------------------------------------------------------
+
+bool JetTranslator::IsNameToken(std::size_t ahead) const {
+  const JetToken& t = Peek(ahead);
+  return t.kind == JetTokenKind::Word || t.kind == JetTokenKind::Name;
+}
+
+std::string JetTranslator::Identifier() {
+  const JetToken& t = Peek();
+  if (t.kind == JetTokenKind::Word) return BacktickQuoted(Next().text);
+  if (t.kind == JetTokenKind::Name) return BacktickQuoted(UnquoteSqlSection(Next().text));
+  Fail("expected a name");
+}
+
+std::string JetTranslator::QualifiedName() {
+  std::string out = Identifier();
+  while ((IsSymbol(".") || IsSymbol("!")) && IsNameToken(1)) {
+    Next();
+    out += '.';
+    out += Identifier();
+  }
+  return out;
+}
+
+bool JetTranslator::IsReserved(std::size_t ahead) const {
+  const JetToken& t = Peek(ahead);
+  if (t.kind != JetTokenKind::Word) return false;
+  const std::string word = Lower(t.text);
+  for (std::string_view w : kClauseWords)
+    if (w == word) return true;
+  return false;
+}
+
+bool JetTranslator::AtAlias() const {
+  const JetToken& t = Peek();
+  return t.kind == JetTokenKind::Name || (t.kind == JetTokenKind::Word && !IsReserved());
+}
+
+std::string JetTranslator::OptionalAlias(std::string* lowered) {
+  const bool as = AcceptWord("as");
+  if (!as && !AtAlias()) return {};
+  const JetToken& t = Peek();
+  if (as && t.kind == JetTokenKind::Text) {  // AS 'name'
+    Next();
+    const std::string name = UnquoteSqlSection(t.text);
+    if (lowered) *lowered = Lower(name);
+    return " AS " + BacktickQuoted(name);
+  }
+  if (lowered) *lowered = Lower(t.kind == JetTokenKind::Name ? UnquoteSqlSection(t.text) : std::string(t.text));
+  return " AS " + Identifier();
+}
+
+// ---- statements ---------------------------------------------------------------
+
+std::string JetTranslator::Translate() {
+  // PARAMETERS name type, ...; declares the names that stand for the
+  // parameters, in the order they are passed.
+  if (AcceptWord("parameters")) {
+    int position = 0;
+    while (!AtEnd()) {
+      const JetToken& name = Next();
+      if (name.kind != JetTokenKind::Word && name.kind != JetTokenKind::Name) Fail("expected a parameter name");
+      declared_[Lower(name.kind == JetTokenKind::Name ? UnquoteSqlSection(name.text) : std::string(name.text))] =
+          ++position;
+      int depth = 0;
+      while (Peek().kind != JetTokenKind::End && (depth > 0 || !(IsSymbol(",") || IsSymbol(";")))) {
+        if (IsSymbol("(")) ++depth;
+        if (IsSymbol(")")) --depth;
+        Next();
+      }
+      if (!AcceptSymbol(",")) break;
+    }
+    ExpectSymbol(";");
+    positional_ = position;
+  }
+
+  std::string out;
+  const JetToken& first = Peek();
+  if (first.kind == JetTokenKind::End) throw DbError(ErrorCategory::Statement, "The statement is empty");
+  if (first.kind == JetTokenKind::Symbol && first.text == "(") {
+    out = Select();
+  } else if (first.kind != JetTokenKind::Word) {
+    Fail("expected a statement");
+  } else if (IsWord("select")) {
+    out = Select();
+  } else if (IsWord("insert")) {
+    out = Insert();
+  } else if (IsWord("update")) {
+    out = Update();
+  } else if (IsWord("delete")) {
+    out = Delete();
+  } else if (IsWord("create")) {
+    out = Create();
+  } else if (IsWord("drop")) {
+    out = Drop();
+  } else if (IsWord("alter")) {
+    out = Alter();
+  } else if (IsWord("transform")) {
+    Unsupported("TRANSFORM ... PIVOT (a crosstab query)");
+  } else if (IsWord("explain")) {
+    Next();
+    out = "EXPLAIN ";
+    if (AcceptWord("query")) {
+      ExpectWord("plan");
+      out += "QUERY PLAN ";
+    }
+    out += JetTranslator(sql_.substr(Peek().offset)).Translate();
+    return out;
+  } else if (IsWord("procedure") || IsWord("execute") || IsWord("exec")) {
+    Unsupported("a stored query (" + rtl::UpperCase(first.text) + ")");
+  } else {
+    // The engine's own statements (PRAGMA, BEGIN, ATTACH, CREATE VIRTUAL
+    // TABLE...) that the library sends run as written.
+    return Verbatim();
+  }
+  if (AcceptSymbol(";") && Peek().kind != JetTokenKind::End)
+    throw DbError(ErrorCategory::Statement, "Only one statement can run at a time; text follows the first: " +
+                                                std::string(sql_.substr(Peek().offset, 60)));
+  if (Peek().kind != JetTokenKind::End) {
+    if (IsSymbol(")")) Fail("unbalanced ')'");
+    Fail("unexpected text after the statement");
+  }
+  return out;
+}
+
+}  // namespace vesk::db

@@ -1,0 +1,184 @@
+// Jet's operators that SQLite has no form for: '&' (Null counts as empty
+// text), '+' deciding between adding and joining by its values, '/' always
+// dividing floats, Mod and '\' on operands rounded to whole numbers, '^',
+// and LIKE with ANSI-92 wildcards ignoring letter case.
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "db/sqlite/sqlite_jet_collation.h"
+#include "db/sqlite/sqlite_jet_function_args.h"
+#include "db/sqlite/sqlite_jet_functions.h"
+#include "rtl/ansi_string.h"
+
+namespace vesk::db {
+namespace {
+
+using namespace jetfn;
+
+void CatFn(sqlite3_context* ctx, int, Args argv) {
+  if (IsNull(argv[0]) && IsNull(argv[1])) return sqlite3_result_null(ctx);
+  ResultText(ctx, TextOf(argv[0]) + TextOf(argv[1]));
+}
+
+bool IsText(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_TEXT; }
+
+void AddFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  if (IsText(argv[0]) && IsText(argv[1])) {
+    std::string out(TextArg(argv[0]));
+    out.append(TextArg(argv[1]));
+    return ResultText(ctx, out);
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+    sqlite3_int64 sum = 0;
+    if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+      return sqlite3_result_int64(ctx, sum);
+  }
+  const auto a = NumberArg(ctx, argv[0], "+");
+  if (!a) return;
+  const auto b = NumberArg(ctx, argv[1], "+");
+  if (!b) return;
+  sqlite3_result_double(ctx, *a + *b);
+}
+
+void DivFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const auto a = NumberArg(ctx, argv[0], "/");
+  if (!a) return;
+  const auto b = NumberArg(ctx, argv[1], "/");
+  if (!b) return;
+  if (*b == 0) return ResultError(ctx, "Division by zero");
+  sqlite3_result_double(ctx, *a / *b);
+}
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+
+template <bool Remainder>
+void IntegerOpFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const char* name = Remainder ? "Mod" : "\\";
+  const auto a = IntegerArg(ctx, argv[0], name, kMin * 65536 * 65536, kMax * 65536 * 65536);
+  if (!a) return;
+  const auto b = IntegerArg(ctx, argv[1], name, kMin * 65536 * 65536, kMax * 65536 * 65536);
+  if (!b) return;
+  if (*b == 0) return ResultError(ctx, "Division by zero");
+  sqlite3_result_int64(ctx, Remainder ? *a % *b : *a / *b);
+}
+
+void PowFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const auto a = NumberArg(ctx, argv[0], "^");
+  if (!a) return;
+  const auto b = NumberArg(ctx, argv[1], "^");
+  if (!b) return;
+  const double r = std::pow(*a, *b);
+  if (!std::isfinite(r)) return ResultError(ctx, "^: invalid procedure call or overflow");
+  ResultNumber(ctx, r);
+}
+
+// ---- LIKE ---------------------------------------------------------------------
+
+std::u32string Folded(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) out += JetTextWeight(rtl::DecodeUtf8(s, pos));
+  return out;
+}
+
+// [abc], [a-z], [!abc] or [^abc] at p[i] (just after '['); advances i past ']'.
+// nullopt when the bracket does not close: then '[' is an ordinary character.
+std::optional<bool> MatchClass(const std::u32string& p, std::size_t& i, char32_t c) {
+  std::size_t k = i;
+  bool negate = false;
+  if (k < p.size() && (p[k] == JetTextWeight(U'!') || p[k] == JetTextWeight(U'^'))) {
+    negate = true;
+    ++k;
+  }
+  bool matched = false;
+  bool firstChar = true;
+  while (k < p.size() && (p[k] != JetTextWeight(U']') || firstChar)) {
+    firstChar = false;
+    if (k + 2 < p.size() && p[k + 1] == JetTextWeight(U'-') && p[k + 2] != JetTextWeight(U']')) {
+      if (c >= p[k] && c <= p[k + 2]) matched = true;
+      k += 3;
+    } else {
+      if (c == p[k]) matched = true;
+      ++k;
+    }
+  }
+  if (k >= p.size()) return std::nullopt;
+  i = k + 1;
+  return matched != negate;
+}
+
+bool LikeMatch(const std::u32string& p, std::size_t pi, const std::u32string& s, std::size_t si,
+               std::optional<char32_t> escape) {
+  const char32_t percent = JetTextWeight(U'%'), underscore = JetTextWeight(U'_'), open = JetTextWeight(U'[');
+  while (pi < p.size()) {
+    if (escape && p[pi] == *escape && pi + 1 < p.size()) {
+      if (si == s.size() || p[pi + 1] != s[si]) return false;
+      pi += 2;
+      ++si;
+      continue;
+    }
+    if (p[pi] == percent) {
+      while (pi < p.size() && p[pi] == percent) ++pi;
+      if (pi == p.size()) return true;
+      for (std::size_t k = si; k <= s.size(); ++k)
+        if (LikeMatch(p, pi, s, k, escape)) return true;
+      return false;
+    }
+    if (si == s.size()) return false;
+    if (p[pi] == underscore) {
+      ++pi;
+      ++si;
+      continue;
+    }
+    if (p[pi] == open) {
+      std::size_t next = pi + 1;
+      if (const auto m = MatchClass(p, next, s[si])) {
+        if (!*m) return false;
+        pi = next;
+        ++si;
+        continue;
+      }
+    }
+    if (p[pi] != s[si]) return false;
+    ++pi;
+    ++si;
+  }
+  return si == s.size();
+}
+
+// jet_like(value, pattern[, escape]); the escape character is the engine's
+// own clause, which some of the library's statements use.
+void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::optional<char32_t> escape;
+  if (argc == 3) {
+    const std::u32string e = Folded(TextArg(argv[2]));
+    if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
+    escape = e[0];
+  }
+  sqlite3_result_int(ctx, LikeMatch(Folded(TextArg(argv[1])), 0, Folded(TextArg(argv[0])), 0, escape) ? -1 : 0);
+}
+
+constexpr ScalarDef kOperators[] = {
+    {"jet_cat", 2, true, CatFn},
+    {"jet_add", 2, true, AddFn},
+    {"jet_div", 2, true, DivFn},
+    {"jet_mod", 2, true, IntegerOpFn<true>},
+    {"jet_intdiv", 2, true, IntegerOpFn<false>},
+    {"jet_pow", 2, true, PowFn},
+    {"jet_like", 2, true, LikeFn},
+    {"jet_like", 3, true, LikeFn},
+};
+
+}  // namespace
+
+void RegisterJetOperators(sqlite3* db) { Register(db, kOperators); }
+
+}  // namespace vesk::db

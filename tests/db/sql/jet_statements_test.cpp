@@ -1,0 +1,284 @@
+// Jet statements on the embedded database, one row per case, grouped by
+// construct; Jet's documented results are the expected values. Cases run in
+// order on one database: the statement forms change the data later cases see.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "db/cursor/query.h"
+#include "support/api_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+class JetStatementsTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    Exec("create table person (id counter primary key, name text(50) not null, born datetime, "
+         "salary currency, active yesno, note memo, code text(13))");
+    Exec("create index ix_person_name on person (name)");
+    Exec("create index ix_person_code on person (code)");
+    Exec("insert into person (name, born, salary, active, note, code) "
+         "values ('Иванов', #3/15/1980#, 1500.5, True, '00123', '7700000000000')");
+    Exec("insert into person (name, born, salary, active, note, code) "
+         "values ('ИВАНОВА', #12/31/1985 10:30:00#, 2500, False, Null, '7701000000000')");
+    Exec("insert into person (name, born, salary, active, note, code) "
+         "values ('Петров', #1/1/1990#, 1500.5, True, \"memo text\", '5000000000000')");
+    Exec("insert into person (name, born, salary, active, note, code) "
+         "values ('Ёлкин', #2024-02-29#, Null, True, Null, '7800000000000')");
+    Exec("insert into person (name, born, salary, active, note, code) "
+         "values ('smith', #7/4/1976#, 900, False, 'x', '7700100000000')");
+    Exec("create table orders (id long, person_id long, amount double)");
+    Exec("insert into orders values (1, 1, 10)");
+    Exec("insert into orders values (2, 1, 20)");
+    Exec("insert into orders values (3, 3, 5)");
+    Exec("insert into orders values (4, 5, 7.5)");
+  }
+
+  // The first column of the first row as the cursor's text, "<error: ...>" on failure.
+  std::string Value(const std::string& sql) {
+    int err = 0;
+    const AnsiString v = api_->dbGetStringFromQuery(err, sql, 0);
+    return err == 0 ? std::string(v) : "<error: " + std::string(api_->LastMessage()) + ">";
+  }
+};
+
+struct Case {
+  const char* group;
+  std::string sql;
+  std::string expected;
+};
+
+TEST_F(JetStatementsTest, ValuesOfExpressions) {
+  int err = 0;
+  const std::string access = api_->Internal_Convert_Date_To_SQL(err, "05.03.2024 10:11:12", false);
+  ASSERT_API_OK(*api_, err);
+  const std::string nbsp = "\xC2\xA0";
+  const Case cases[] = {
+      {"literals", "select Format(#12/31/2016#, 'dd.mm.yyyy')", "31.12.2016"},
+      {"literals", "select Format(#2016-12-31#, 'yyyy-mm-dd')", "2016-12-31"},
+      {"literals", "select Format(#12/31/2016 23:59:58#, 'dd.mm.yyyy hh:nn:ss')", "31.12.2016 23:59:58"},
+      {"literals", "select Format(#10:30:00#, 'hh:nn')", "10:30"},
+      {"literals", "select Format(" + access + ", 'dd.mm.yyyy hh:nn:ss')", "05.03.2024 10:11:12"},
+      {"literals", "select True & '|' & False", "-1|0"},
+      {"literals", "select \"double\" & 'single'", "doublesingle"},
+      {"operators", "select 'a' & Null & 'b'", "ab"},
+      {"operators", "select IsNull(Null & Null)", "-1"},
+      {"operators", "select 'a' + 'b'", "ab"},
+      {"operators", "select IsNull('a' + Null)", "-1"},
+      {"operators", "select name + ' ' + code from person where id = 1", "Иванов 7700000000000"},
+      {"operators", "select 7 mod 3 & '|' & -7 mod 3 & '|' & 7.5 mod 2", "1|-1|0"},
+      {"operators", "select 7 \\ 2", "3"},
+      {"operators", "select 2 ^ 10", "1024"},
+      {"operators", "select -2 ^ 2", "-4"},
+      {"operators", "select 7 / 2", "3,5"},
+      {"comparison", "select count(*) from person where name = 'ИВАНОВ'", "1"},
+      {"comparison", "select count(*) from person where name = 'ёлкин'", "1"},
+      {"comparison", "select count(*) from person where name < 'Б'", "1"},
+      {"comparison", "select count(*) from person where name in ('иванов', 'ПЕТРОВ')", "2"},
+      {"comparison", "select count(*) from person where name between 'и' and 'ИЯ'", "2"},
+      {"comparison", "select count(*) from person where id between 2 and 4", "3"},
+      {"comparison", "select count(*) from person where note is null", "2"},
+      {"comparison", "select count(*) from person where not active", "2"},
+      {"comparison", "select count(*) from person where active = True", "3"},
+      {"like", "select count(*) from person where name like 'иван%'", "2"},
+      {"like", "select count(*) from person where name like '[ИП]%'", "3"},
+      {"like", "select count(*) from person where name like '[!И]%'", "3"},
+      {"like", "select count(*) from person where name like 'smi_h'", "1"},
+      {"like", "select count(*) from person where name like 'smi*'", "0"},
+      {"like", "select count(*) from person where code like '77%'", "3"},
+      {"like", "select count(*) from person where name not like '%ов%'", "2"},
+      {"like", "select count(*) from orders where id like '1%'", "1"},
+      {"order", "select max(name) from person", "Петров"},
+      {"order", "select min(name) from person", "smith"},
+      {"order", "select name from person order by name desc", "Петров"},
+      {"order", "select count(*) from (select distinct salary from person)", "4"},
+      {"top", "select count(*) from (select top 1 id from person order by salary)", "1"},
+      {"top", "select count(*) from (select top 2 id from person order by salary desc)", "3"},
+      {"top", "select count(*) from (select top 40 percent id from person order by salary desc)", "3"},
+      {"top", "select count(*) from (select top 2 id from person)", "2"},
+      {"top", "select top 1 name from person order by born", "smith"},
+      {"distinctrow",
+       "select count(*) from (select distinctrow p.name from person p inner join orders o on o.person_id = p.id)",
+       "3"},
+      {"joins",
+       "select count(*) from (person p inner join orders o on o.person_id = p.id) "
+       "inner join person q on q.id = p.id",
+       "4"},
+      {"joins", "select count(*) from person p left join orders o on o.person_id = p.id where o.id is null", "2"},
+      {"parameters", "PARAMETERS [x] Long; select count(*) from person", "5"},
+      {"choice", "select IIf(1 > 2, 'a', 'b')", "b"},
+      {"choice", "select Switch(1 > 2, 'a', 2 > 1, 'b')", "b"},
+      {"choice", "select Choose(2, 'a', 'b', 'c')", "b"},
+      {"choice", "select Nz(Null, 5)", "5"},
+      {"choice", "select IsNull(Null) & IsNull(1)", "-10"},
+      {"choice", "select IsNumeric('12,5') & IsNumeric('abc')", "-10"},
+      {"choice", "select IsDate('31.12.2016') & IsDate('x')", "-10"},
+      {"dates", "select Year(#12/31/2016#) & '|' & Month(#12/31/2016#) & '|' & Day(#12/31/2016#)", "2016|12|31"},
+      {"dates", "select Hour(#10:30:15#) & '|' & Minute(#10:30:15#) & '|' & Second(#10:30:15#)", "10|30|15"},
+      {"dates", "select Weekday(#12/31/2016#) & '|' & Weekday(#12/31/2016#, 2)", "7|6"},
+      {"dates", "select DatePart('q', #5/1/2016#) & '|' & DatePart('ww', #1/1/2016#) & '|' & "
+                "DatePart('y', #2/1/2016#)",
+       "2|1|32"},
+      {"dates", "select Format(DateAdd('m', 1, #1/31/2016#), 'dd.mm.yyyy')", "29.02.2016"},
+      {"dates", "select DateDiff('yyyy', #12/31/2016#, #1/1/2017#)", "1"},
+      {"dates", "select DateDiff('m', #1/31/2016#, #2/1/2016#)", "1"},
+      {"dates", "select DateDiff('d', #1/1/2016 23:00#, #1/2/2016 01:00#)", "1"},
+      {"dates", "select DateDiff('d', #1/2/2016#, #1/1/2016#)", "-1"},
+      {"dates", "select DateDiff('h', #1/1/2016 10:59#, #1/1/2016 11:01#)", "1"},
+      {"dates", "select DateDiff('ww', #1/2/2016#, #1/3/2016#) & '|' & DateDiff('w', #1/1/2016#, #1/14/2016#)",
+       "1|1"},
+      {"dates", "select DateDiff('q', #3/31/2016#, #4/1/2016#)", "1"},
+      {"dates", "select Format(DateSerial(2016, 13, 1), 'dd.mm.yyyy')", "01.01.2017"},
+      {"dates", "select Format(DateSerial(2016, 3, 0), 'dd.mm.yyyy')", "29.02.2016"},
+      {"dates", "select Format(TimeSerial(10, 90, 0), 'hh:nn')", "11:30"},
+      {"dates", "select Format(DateValue('31.12.2016'), 'yyyy-mm-dd')", "2016-12-31"},
+      {"dates", "select Format(TimeValue('10:30'), 'hh:nn:ss')", "10:30:00"},
+      {"dates", "select Format(CDate('31.12.2016 10:30'), 'dd.mm.yyyy hh:nn')", "31.12.2016 10:30"},
+      {"dates", "select count(*) from person where born < #1/1/1981#", "2"},
+      {"dates", "select count(*) from person where Year(born) = 2024", "1"},
+      {"format", "select Format(1234.5, '#,##0.00')", "1" + nbsp + "234,50"},
+      {"format", "select Format(0.5, '0.00')", "0,50"},
+      {"format", "select Format(3, '000')", "003"},
+      {"format", "select Format(0.256, '0.0%')", "25,6%"},
+      {"format", "select Format(2.5, '0')", "3"},
+      {"format", "select Format(-1234.5, 'Standard')", "-1" + nbsp + "234,50"},
+      {"format", "select Format(1234.5, 'General Number')", "1234,5"},
+      {"format", "select Format(#12/31/2016#, 'Short Date')", "31.12.2016"},
+      {"format", "select Format$(born, 'yyyy') from person where id = 2", "1985"},
+      {"text", "select Len('Привет')", "6"},
+      {"text", "select Left('Привет', 2) & Right('Привет', 2) & Mid('Привет', 2, 3)", "Претрив"},
+      {"text", "select InStr('abcabc', 'ca') & InStr(4, 'abcabc', 'a') & InStr('ABC', 'b')", "342"},
+      {"text", "select InStrRev('abcabc', 'b')", "5"},
+      {"text", "select '[' & LTrim('  a ') & '|' & RTrim(' b  ') & '|' & Trim('  c  ') & ']'", "[a | b|c]"},
+      {"text", "select UCase('ёлка') & LCase('ЁЖ')", "ЁЛКАёж"},
+      {"text", "select Space(3) & '|' & String(3, 'x') & String(2, 65)", "   |xxxAA"},
+      {"text", "select Replace('aXbxc', 'x', '-')", "a-b-c"},
+      {"text", "select StrComp('abc', 'ABC') & '|' & StrComp('a', 'b') & '|' & StrComp('a', 'A', 0)", "0|-1|1"},
+      {"text", "select StrReverse('абв')", "вба"},
+      {"text", "select Asc('А') & '|' & Asc('A') & '|' & Chr(192)", "192|65|А"},
+      {"text", "select Val('12.5abc')", "12,5"},
+      {"text", "select Str(5) & '|' & Str(-1.5) & '|' & Str(0.5)", " 5|-1.5| .5"},
+      {"text", "select CStr(2.5)", "2,5"},
+      {"text", "select Left$('abc', 1) & UCase$('d') & Trim$(' e ')", "aDe"},
+      {"numbers", "select CInt(2.5) & '|' & CInt(3.5) & '|' & CLng(-2.5)", "2|4|-2"},
+      {"numbers", "select CDbl('1,5') + CSng(1.1)", "2,6"},
+      {"numbers", "select CCur(1.23456)", "1,2346"},
+      {"numbers", "select CBool(5) & '|' & CByte(255.4)", "-1|255"},
+      {"numbers", "select Int(-2.5) & '|' & Fix(-2.5) & '|' & Abs(-3) & '|' & Sgn(-5)", "-3|-2|3|-1"},
+      {"numbers", "select Sqr(16) & '|' & Exp(0) & '|' & Log(1)", "4|1|0"},
+      {"numbers", "select Round(2.5) & '|' & Round(3.5) & '|' & Round(-2.5) & '|' & Round(2.345, 2)", "2|4|-2|2,34"},
+      {"aggregates", "select First(salary) & '|' & Last(note) from person", "1500,5|x"},
+      {"aggregates", "select Round(StDev(amount), 6) & '|' & Round(StDevP(amount), 6) from orders",
+       "6,574889|5,694021"},
+      {"aggregates", "select Var(amount) & '|' & VarP(amount) from orders", "43,2291666666667|32,421875"},
+      {"aggregates", "select count(*) & '|' & Sum(amount) & '|' & Avg(amount) from orders", "4|42,5|10,625"},
+      {"errors", "TRANSFORM Sum(amount) SELECT person_id FROM orders GROUP BY person_id PIVOT id",
+       "<error: Jet SQL: TRANSFORM ... PIVOT (a crosstab query) is not supported on the embedded database"},
+      {"errors", "select Format(1, 'x') from person where", "<error: Jet SQL syntax error: expected a value"},
+  };
+  for (const Case& c : cases) {
+    if (c.expected.starts_with("<error: ")) EXPECT_TRUE(Value(c.sql).starts_with(c.expected)) << Value(c.sql);
+    else EXPECT_EQ(Value(c.sql), c.expected) << c.group << ": " << c.sql;
+  }
+}
+
+TEST_F(JetStatementsTest, StatementForms) {
+  struct Step {
+    const char* group;
+    const char* statement;  // run first; a "!" in front: it must fail
+    const char* check;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"select into", "select name, salary into rich from person where salary > 1000",
+       "select count(*) from rich", "3"},
+      {"insert select", "insert into orders (id, person_id, amount) select id + 100, id, 1 from person where active",
+       "select count(*) from orders where id > 100", "3"},
+      {"delete *", "delete * from orders where id > 100", "select count(*) from orders", "4"},
+      {"update join",
+       "update person p inner join orders o on o.person_id = p.id set p.salary = p.salary + o.amount where o.id = 3",
+       "select salary from person where id = 3", "1505,5"},
+      {"update join", "update orders inner join person on person.id = orders.person_id set amount = 0 "
+                      "where person.name = 'SMITH'",
+       "select amount from orders where id = 4", "0"},
+      {"delete join",
+       "delete orders.* from orders inner join person on person.id = orders.person_id where person.name = 'SMITH'",
+       "select count(*) from orders", "3"},
+      {"index", "create unique index ux on orders (id) with primary", "select count(*) from orders", "3"},
+      {"index", "!insert into orders values (1, 1, 1)", "select count(*) from orders", "3"},
+      {"index", "drop index ux on orders", "select count(*) from orders", "3"},
+      {"index", "insert into orders values (1, 1, 1)", "select count(*) from orders", "4"},
+      {"index", "create index ix_amount on orders (amount desc) with disallow null",
+       "select count(*) from orders where amount >= 1", "4"},
+      {"alter", "alter table orders add column remark text(20)", "select count(*) from orders where remark is null",
+       "4"},
+      {"alter", "update orders set remark = 'Ok'", "select count(*) from orders where remark = 'OK'", "4"},
+      {"alter", "alter table orders drop column remark", "select count(*) from orders", "4"},
+      {"alter", "alter table person add constraint uq_name unique (name)", "select count(*) from person", "5"},
+      {"alter", "!insert into person (name) values ('ПЕТРОВ')", "select count(*) from person", "5"},
+      {"alter", "alter table person drop constraint uq_name", "select count(*) from person", "5"},
+      {"ddl types", "create table tm1 (id integer, memo varchar(10))", "select count(*) from tm1", "0"},
+      {"ddl types", "insert into tm1 (id, memo) values (1, 'x')", "select memo from tm1", "x"},
+      {"ddl types", "create table tm2 (id autoincrement, t memo, b byte, s short, l long, f single, d double, "
+                    "c money, dt date, g guid, bin longbinary, y bit)",
+       "select count(*) from tm2", "0"},
+      {"ddl types", "insert into tm2 (t) values ('00123')", "select t & '|' & id from tm2", "00123|1"},
+  };
+  for (const Step& s : steps) {
+    int err = 0;
+    const bool mustFail = s.statement[0] == '!';
+    api_->dbExecuteQuery(err, mustFail ? s.statement + 1 : s.statement);
+    if (mustFail) EXPECT_NE(err, 0) << s.group << ": " << s.statement;
+    else EXPECT_API_OK(*api_, err) << s.group << ": " << s.statement;
+    EXPECT_EQ(Value(s.check), s.expected) << s.group << ": " << s.statement << " / " << s.check;
+  }
+}
+
+TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
+  int err = 0;
+  TADOQuery* q = api_->dbGetCursor(err, "select id, name, born, salary, active, note from person", 1, 1);
+  ASSERT_API_OK(*api_, err);
+  const struct {
+    const char* field;
+    TFieldType type;
+  } expected[] = {{"id", TFieldType::ftAutoInc},       {"name", TFieldType::ftString},
+                  {"born", TFieldType::ftDateTime},    {"salary", TFieldType::ftCurrency},
+                  {"active", TFieldType::ftBoolean},   {"note", TFieldType::ftMemo}};
+  for (const auto& e : expected)
+    EXPECT_EQ(q->FieldByName(e.field).DataType(), e.type) << e.field;
+  EXPECT_EQ(q->FieldByName("name").Size(), 50);
+  EXPECT_TRUE(q->FieldByName("active").AsBoolean());
+  EXPECT_EQ(q->FieldByName("note").AsString(), "00123");  // a memo keeps text that looks like a number
+  api_->dbCloseCursor(err, q);
+}
+
+// A lookup by text uses the column's index although it ignores letter case,
+// and so does a prefix LIKE.
+TEST_F(JetStatementsTest, TextLookupsUseTheIndex) {
+  const struct {
+    const char* where;
+    const char* index;
+  } cases[] = {
+      {"name = 'иванов'", "ix_person_name"},
+      {"name in ('иванов', 'петров')", "ix_person_name"},
+      {"code like '77%'", "ix_person_code"},
+      {"name like 'ив%'", "ix_person_name"},
+  };
+  for (const auto& c : cases) {
+    int err = 0;
+    TADOQuery* q = api_->dbGetCursor(err, std::string("explain query plan select * from person where ") + c.where,
+                                     1, 1);
+    ASSERT_API_OK(*api_, err);
+    std::string plan;
+    for (q->First(); !q->Eof(); q->Next()) plan += q->Fields(q->FieldCount() - 1).AsString() + "\n";
+    api_->dbCloseCursor(err, q);
+    EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos) << c.where << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN person"), std::string::npos) << c.where << "\n" << plan;
+  }
+}
+
+}  // namespace
+}  // namespace vesk::test
