@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include <sqlite3.h>
+
 #include "db/connection_kinds.h"
 #include "rtl/date_time.h"
 #include "support/api_fixture.h"
@@ -53,6 +55,29 @@ TEST_F(DayBackupTest, CopyIsAWorkingDatabaseWithEveryCommittedRow) {
   copy->dbConnect(err);
   ASSERT_API_OK(*copy, err);
   EXPECT_EQ(copy->dbGetIntFromQuery(err, "select count(*) from t where name='строка'", 0), 50);
+}
+
+// A reader that started before the last rows holds the checkpoint back, so
+// those rows are only in the WAL: the copy still has them.
+TEST_F(DayBackupTest, RowsOnlyInTheWalAreCopiedToo) {
+  Exec("create table t (id integer)");
+  Exec("insert into t values (1)");
+  // A deferred transaction that has read holds its snapshot (the library's
+  // own transactions take the write lock at once).
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 2; i <= 20; ++i) Exec("insert into t values (" + std::to_string(i) + ")");
+  Backup(1);
+  auto copy = std::make_unique<vesk_api_032>(0, nullptr, false, HostCallback(), nullptr, nullptr);
+  copy->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + (folder() / CopyName(0)).string(),
+                            vesk::db::kDialectAccess);
+  int err = 0;
+  copy->dbConnect(err);
+  ASSERT_API_OK(*copy, err);
+  EXPECT_EQ(copy->dbGetIntFromQuery(err, "select count(*) from t", 0), 20);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
 }
 
 TEST_F(DayBackupTest, OneCopyADayAndNothingForOtherKinds) {

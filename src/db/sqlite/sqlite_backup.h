@@ -2,9 +2,10 @@
 
 // A consistent copy of an SQLite database file while other connections (other
 // workstations) keep reading and writing it. A plain file copy of a database in
-// WAL mode can be torn or miss committed pages that still sit in the WAL;
-// SQLite's online backup copies one snapshot of the database, pages of the WAL
-// included.
+// WAL mode can be torn or miss committed pages that still sit in the WAL. Here
+// one read transaction fixes a snapshot; when the file alone holds it (after a
+// passive checkpoint) its bytes are copied, otherwise SQLite's online backup
+// copies the snapshot's pages from file and WAL.
 
 #include <functional>
 #include <string>
