@@ -78,6 +78,16 @@ class vesk_api {
   // Switches a control and every control inside it owned by the same form or frame.
   void Comp_Enable_Disable(int& err, TControl* control, bool enabled);
 
+  // Metadata registry: registers a table and its columns from its live
+  // structure under the object's metadata version (only adds).
+  void Internal_Generate_Simple_Meta_Data(int& err, AnsiString table, AnsiString calcIdColumn, bool isDictionary);
+  // Scripts that carry a table to another database, one statement per entry.
+  // Both return "" or, on a column of an unsupported type, its name.
+  AnsiString Internal_Generate_Create_Table_Script(int& err, AnsiString table, TStringList* script);
+  AnsiString Internal_Generate_Insert_Data_Table_Script(int& err, AnsiString table, TStringList* script);
+  // Base64 to a new byte array (the caller frees it with delete[]) or back.
+  void Internal_String2Buff(int& err, AnsiString* text, unsigned char** buffer, long* size, bool toText);
+
   // Not in the Windows workstation's interface: conveniences for hosts and tests.
   int ClassLevel() const { return class_level_; }       // 0 for vesk_api, N for vesk_api_0NN
   const AnsiString& LastMessage() const { return last_message_; }
@@ -187,6 +197,26 @@ class vesk_api_001 : public vesk_api {
   using vesk_api::dbAddUpdateFileToStore;
   long dbAddUpdateFileToStore(int& err, AnsiString fileName, long id, bool system, TStream* stream);
 
+  // Simple dictionaries: named lists of texts grouped by namespace; codes 3
+  // (duplicate value) and 4 (duplicate catalog) return the existing id.
+  int dbSimpleDic_AddDicCatalog(int& err, AnsiString name, AnsiString nameSpace);
+  void dbSimpleDic_UpdateDicCatalog(int& err, AnsiString newName, int catalogId, AnsiString nameSpace);
+  void dbSimpleDic_DeleteDicCatalog(int& err, int catalogId, AnsiString nameSpace);
+  int dbSimpleDic_GetCatalogId(int& err, AnsiString name, AnsiString nameSpace);
+  void dbSimpleDic_GetCatalogData(int& err, int catalogId, AnsiString& name, AnsiString& nameSpace);
+  bool dbSimpleDic_CheckNameSpaceExists(int& err, AnsiString nameSpace);
+  int dbSimpleDic_AddValue(int& err, AnsiString text, int catalogId, int link, bool checkDuplicates);
+  void dbSimpleDic_UpdateValue(int& err, AnsiString newText, int valueId);
+  void dbSimpleDic_DeleteValue(int& err, int valueId);
+  int dbSimpleDic_GetValueId(int& err, int catalogId, AnsiString text, int link);
+  AnsiString dbSimpleDic_GetValue(int& err, int valueId);
+  // Link value that lists the values of every link.
+  static constexpr int kAnySimpleDicLink = -2147483647;
+  TADOQuery* dbSimpleDic_GetQuery(int& err, int catalogId, int keepValueId, int link);
+
+  // One copy of the embedded database file a day in `folder`, thinned to `keep`.
+  void dbDoDayBackUpCopy(int& err, AnsiString folder, int keep);
+
   // Not in the Windows workstation's interface.
   const AnsiString& WorkingFolder() const { return working_folder_; }
   bool DebugMode() const { return debug_mode_; }
@@ -213,6 +243,11 @@ class vesk_api_002 : public vesk_api_001 {
   // columns cursors by table id.
   std::map<int, TADOQuery*> meta_columns_cursors_;
   std::map<int, TADOQuery*> excel_cursors_;
+
+  // Opens and closes the preloaded metadata cursors (construction, refresh,
+  // destruction).
+  void LoadPreloadedMetaData();
+  void ClosePreloadedMetaData();
 };
 
 class vesk_api_003 : public vesk_api_002 {
@@ -237,6 +272,9 @@ class vesk_api_004 : public vesk_api_003 {
   ~vesk_api_004() override;
 
   long dbGetLongFromQuery(int& err, AnsiString statement, int fieldIndex);
+
+  // Drop and create statements of the table's indexes, from the driver's index schema.
+  void Internal_Generate_Indexes_Table_Script(int& err, AnsiString table, TStringList* script);
 
   // Names of the module's context.
   AnsiString dbGetCurrentProduct(int& err);
@@ -277,6 +315,9 @@ class vesk_api_007 : public vesk_api_006 {
   ~vesk_api_007() override;
 
   void dbSet_Main_Grid_Current_CalcID(int& err, long calcId);
+
+  // A source template of update statements for one row, written to `file`.
+  AnsiString Internal_Generate_CPPBuilder_Update_Row_Script(int& err, AnsiString table, AnsiString file);
 
   double Round(double value);
 
@@ -347,6 +388,9 @@ class vesk_api_015 : public vesk_api_014 {
  public:
   vesk_api_015(int moduleId, vesk_api_015* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_015() override;
+
+  // Reloads the preloaded metadata cursors after the registry changed.
+  void Internal_Refresh_PreLoaded_MetaData();
 };
 
 class vesk_api_016 : public vesk_api_015 {

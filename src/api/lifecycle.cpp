@@ -75,36 +75,10 @@ vesk_api_001::~vesk_api_001() {
 vesk_api_002::vesk_api_002(int moduleId, vesk_api_002* parent, bool debugMode)
     : vesk_api_001(moduleId, parent, debugMode) {
   class_level_ = 2;
-  if (meta_data_id_ <= 0) return;
-  SubstitutionOff off(*this);
-  int err = 0;
-  meta_tables_cursor_ = dbGetCursor(
-      err, "select * from _vesk_meta_data_tables_ where id_meta_data=" + std::to_string(meta_data_id_) +
-               " and deleted=0",
-      1, 1);
-  if (err != 0) return;
-  try {
-    for (meta_tables_cursor_->First(); !meta_tables_cursor_->Eof(); meta_tables_cursor_->Next()) {
-      const int tableId = meta_tables_cursor_->FieldByName("id").AsInteger();
-      TADOQuery* columns = dbGetCursor(
-          err, "select * from _vesk_meta_data_columns_ where id_table=" + std::to_string(tableId) + " and deleted=0",
-          1, 1);
-      if (columns != nullptr) meta_columns_cursors_[tableId] = columns;
-    }
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-  }
+  LoadPreloadedMetaData();
 }
 
-vesk_api_002::~vesk_api_002() {
-  int err = 0;
-  if (meta_data_id_ > 0) {
-    dbCloseCursor(err, meta_tables_cursor_);
-    for (auto& [id, cursor] : meta_columns_cursors_) dbCloseCursor(err, cursor);
-  }
-  meta_tables_cursor_ = nullptr;
-  meta_columns_cursors_.clear();
-}
+vesk_api_002::~vesk_api_002() { ClosePreloadedMetaData(); }
 
 vesk_api_003::vesk_api_003(int moduleId, vesk_api_003* parent, bool debugMode, HostCallback hostCallback,
                            Module_Work* hostObject)

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   AddDbCommands(app, g);
   AddStoreCommands(app, g);
   AddTextCommands(app, g);
+  AddMetaCommands(app, g);
   AddDemoCommand(app, g);
 
   try {

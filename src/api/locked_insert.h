@@ -1,0 +1,33 @@
+#pragma once
+
+// Insert-if-absent on rows that several workstations share. The check and the
+// insert run in one write transaction whose first statement updates an
+// existing anchor row to itself: on the embedded database the transaction
+// begins IMMEDIATE and holds the write lock; on a server the anchor's row lock
+// makes a second workstation wait until the first commits, after which its
+// check sees the first one's row. Ids are drawn before (a generator must not
+// wait inside the transaction).
+
+#include <string>
+#include <utility>
+
+#include "api/Tvesk_api.h"
+#include "store/write_transaction.h"
+
+namespace vesk::api {
+
+// Runs `body` (check and insert through `api`'s statements) under the anchor
+// lock and commits; an anchor statement or a body that fails (err != 0 or a
+// throw) rolls everything back. Returns what `body` returns.
+template <class Body>
+auto WithAnchorLock(vesk_api& api, TADOConnection& connection, const std::string& anchorUpdate, int& err,
+                    Body&& body) {
+  vesk::store::WriteTransaction transaction(connection);
+  api.dbExecuteQuery(err, anchorUpdate);
+  if (err != 0) return decltype(body())();
+  auto result = std::forward<Body>(body)();
+  if (err == 0) transaction.Commit();
+  return result;
+}
+
+}  // namespace vesk::api

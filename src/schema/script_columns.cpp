@@ -1,0 +1,55 @@
+#include "schema/script_columns.h"
+
+#include <algorithm>
+
+#include "db/connection_kinds.h"
+
+namespace vesk::schema {
+
+ScriptKind ScriptKindOf(TFieldType type) {
+  if (db::IsStringType(type) || type == TFieldType::ftMemo) return ScriptKind::Text;
+  if (type == TFieldType::ftBoolean) return ScriptKind::Boolean;
+  // An autoincrement column is not among the integer kinds the workstations
+  // write, so it is refused as there.
+  if (db::IsIntegerType(type) && type != TFieldType::ftAutoInc) return ScriptKind::Integer;
+  if (db::IsFloatType(type)) return ScriptKind::Float;
+  if (db::IsDateTimeType(type)) return ScriptKind::Date;
+  return ScriptKind::Other;
+}
+
+std::optional<std::string> CreateColumnType(const TFieldDef& def, int dialect) {
+  switch (def.DataType()) {
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+      return "varchar(" + std::to_string(std::min(def.Size(), 255)) + ")";
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint:
+      return "integer";
+    case TFieldType::ftBoolean:
+      return "bit";
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+      return "float";
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+      return "datetime";
+    case TFieldType::ftMemo:
+      return dialect == db::kDialectAccess ? "memo" : "image";
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftTypedBinary:
+      return "image";
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace vesk::schema

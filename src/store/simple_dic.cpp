@@ -1,0 +1,200 @@
+// Simple dictionaries: catalogs of texts grouped by namespace in
+// _Vesk_simple_dic_catalog_, their values in _Vesk_simple_dic_values_. Nothing
+// is removed: deletion marks a row.
+
+#include <string>
+
+#include "api/Tvesk_api.h"
+#include "api/api_call.h"
+#include "api/locked_insert.h"
+#include "api/scoped_cursor.h"
+#include "db/cursor/query.h"
+#include "db/sql/sql_text.h"
+
+using vesk::db::QuoteText;
+
+namespace {
+
+constexpr const char* kCatalogGenerator = "_Vesk_simple_dic_catalog_";
+constexpr const char* kValuesGenerator = "_Vesk_simple_dic_values_";
+
+}  // namespace
+
+int vesk_api_001::dbSimpleDic_AddDicCatalog(int& err, AnsiString name, AnsiString nameSpace) {
+  SubstitutionOff off(*this);
+  err = 0;
+  return vesk::api::Guarded(*this, err, 0, [&]() -> int {
+    Internal_SimpleDic_CheckAndCreateShema(false);
+    auto duplicate = [&](int id) {
+      Internal_SetLastError("Справочник '" + name + "' уже существует в пространстве имен '" + nameSpace + "'");
+      err = 4;
+      return id;
+    };
+    const int existing = dbSimpleDic_GetCatalogId(err, name, nameSpace);
+    if (err != 0) return 0;
+    if (existing > 0) return duplicate(existing);
+    const int id = dbGenerateId(err, kCatalogGenerator);
+    if (err != 0) return 0;
+    // Two workstations adding the same catalog at once: the second waits for
+    // the first and then finds its catalog.
+    return vesk::api::WithAnchorLock(
+        *this, *connection_,
+        "update _Vesk_Generators_ set Step=Step where Table_name=" + QuoteText(kCatalogGenerator), err,
+        [&]() -> int {
+          const int found = dbSimpleDic_GetCatalogId(err, name, nameSpace);
+          if (err != 0) return 0;
+          if (found > 0) return duplicate(found);
+          dbExecuteQuery(err, "insert into _Vesk_simple_dic_catalog_ ([id],[name],namespace,deleted)values(" +
+                                  std::to_string(id) + "," + QuoteText(name) + "," + QuoteText(nameSpace) + ",0)");
+          return id;
+        });
+  });
+}
+
+namespace {
+
+// The catalog and value updates: 255 unless the statement changed a row.
+void ExecuteOnOneRow(vesk_api& api, int& err, const std::string& statement, const std::string& missing) {
+  const int rows = api.dbExecuteQuery(err, statement);
+  if (err != 0 || rows > 0) return;
+  api.Internal_SetLastError(missing);
+  err = 255;
+}
+
+}  // namespace
+
+void vesk_api_001::dbSimpleDic_UpdateDicCatalog(int& err, AnsiString newName, int catalogId, AnsiString nameSpace) {
+  SubstitutionOff off(*this);
+  err = 0;
+  ExecuteOnOneRow(*this, err,
+                  "update _Vesk_simple_dic_catalog_ set [name]=" + QuoteText(newName) +
+                      " where namespace=" + QuoteText(nameSpace) + " and [id]=" + std::to_string(catalogId),
+                  "dbSimpleDic_UpdateDicCatalog: нет справочника id=" + std::to_string(catalogId) +
+                      " в пространстве имен '" + nameSpace + "'");
+}
+
+void vesk_api_001::dbSimpleDic_DeleteDicCatalog(int& err, int catalogId, AnsiString nameSpace) {
+  SubstitutionOff off(*this);
+  err = 0;
+  ExecuteOnOneRow(*this, err,
+                  "update _Vesk_simple_dic_catalog_ set deleted=1 where namespace=" + QuoteText(nameSpace) +
+                      " and [id]=" + std::to_string(catalogId),
+                  "dbSimpleDic_DeleteDicCatalog: нет справочника id=" + std::to_string(catalogId) +
+                      " в пространстве имен '" + nameSpace + "'");
+}
+
+int vesk_api_001::dbSimpleDic_GetCatalogId(int& err, AnsiString name, AnsiString nameSpace) {
+  SubstitutionOff off(*this);
+  err = 0;
+  return dbGetIntFromQuery(err,
+                           "select [id] from _Vesk_simple_dic_catalog_ where deleted=0 and namespace=" +
+                               QuoteText(nameSpace) + " and [name]=" + QuoteText(name),
+                           0);
+}
+
+void vesk_api_001::dbSimpleDic_GetCatalogData(int& err, int catalogId, AnsiString& name, AnsiString& nameSpace) {
+  SubstitutionOff off(*this);
+  err = 0;
+  vesk::api::ScopedCursor q(
+      *this, dbGetCursor(err, "select * from _Vesk_simple_dic_catalog_ where [id]=" + std::to_string(catalogId), 1, 1));
+  if (err != 0) return;
+  try {
+    if (!q->IsEmpty()) {
+      AnsiString readName = q->FieldByName("name").AsString();
+      nameSpace = q->FieldByName("namespace").AsString();
+      name = std::move(readName);
+    }
+  } catch (const std::exception&) {
+    // A failure while reading leaves the out-arguments as they were.
+  }
+}
+
+bool vesk_api_001::dbSimpleDic_CheckNameSpaceExists(int& err, AnsiString nameSpace) {
+  SubstitutionOff off(*this);
+  err = 0;
+  return dbGetIntFromQuery(err,
+                           "select count(*) from _Vesk_simple_dic_catalog_ where deleted=0 and namespace=" +
+                               QuoteText(nameSpace),
+                           0) > 0;
+}
+
+int vesk_api_001::dbSimpleDic_AddValue(int& err, AnsiString text, int catalogId, int link, bool checkDuplicates) {
+  SubstitutionOff off(*this);
+  err = 0;
+  return vesk::api::Guarded(*this, err, 0, [&]() -> int {
+    auto duplicate = [&](int id) {
+      Internal_SetLastError("Дублируешееся значение '" + text + "' каталог=" + std::to_string(catalogId) +
+                            " линк=" + std::to_string(link));
+      err = 3;
+      return id;
+    };
+    if (checkDuplicates) {
+      const int existing = dbSimpleDic_GetValueId(err, catalogId, text, link);
+      if (err != 0) return 0;
+      if (existing > 0) return duplicate(existing);
+    }
+    const int id = dbGenerateId(err, kValuesGenerator);
+    if (err != 0) return 0;
+    const std::string insert = "insert into _Vesk_simple_dic_values_ ([id],cat_id,[link],[value],deleted)values(" +
+                               std::to_string(id) + "," + std::to_string(catalogId) + "," + std::to_string(link) +
+                               "," + QuoteText(text) + ",0)";
+    if (!checkDuplicates) {
+      dbExecuteQuery(err, insert);
+      return id;
+    }
+    // The same value added from two workstations at once: the catalog's row
+    // is the lock, the check runs again under it.
+    return vesk::api::WithAnchorLock(
+        *this, *connection_,
+        "update _Vesk_simple_dic_catalog_ set deleted=deleted where [id]=" + std::to_string(catalogId), err,
+        [&]() -> int {
+          const int found = dbSimpleDic_GetValueId(err, catalogId, text, link);
+          if (err != 0) return 0;
+          if (found > 0) return duplicate(found);
+          dbExecuteQuery(err, insert);
+          return id;
+        });
+  });
+}
+
+void vesk_api_001::dbSimpleDic_UpdateValue(int& err, AnsiString newText, int valueId) {
+  SubstitutionOff off(*this);
+  err = 0;
+  ExecuteOnOneRow(*this, err,
+                  "update _Vesk_simple_dic_values_ set [value]=" + QuoteText(newText) +
+                      " where [id]=" + std::to_string(valueId),
+                  "dbSimpleDic_UpdateValue: нет значения id=" + std::to_string(valueId));
+}
+
+void vesk_api_001::dbSimpleDic_DeleteValue(int& err, int valueId) {
+  SubstitutionOff off(*this);
+  err = 0;
+  ExecuteOnOneRow(*this, err, "update _Vesk_simple_dic_values_ set deleted=1 where [id]=" + std::to_string(valueId),
+                  "dbSimpleDic_DeleteValue: нет значения id=" + std::to_string(valueId));
+}
+
+int vesk_api_001::dbSimpleDic_GetValueId(int& err, int catalogId, AnsiString text, int link) {
+  SubstitutionOff off(*this);
+  err = 0;
+  return dbGetIntFromQuery(err,
+                           "select [id] from _Vesk_simple_dic_values_ where cat_id=" + std::to_string(catalogId) +
+                               " and [link]=" + std::to_string(link) + " and deleted=0 and [value]=" + QuoteText(text),
+                           0);
+}
+
+AnsiString vesk_api_001::dbSimpleDic_GetValue(int& err, int valueId) {
+  SubstitutionOff off(*this);
+  err = 0;
+  return dbGetStringFromQuery(err, "select [value] from _Vesk_simple_dic_values_ where [id]=" + std::to_string(valueId),
+                              0);
+}
+
+TADOQuery* vesk_api_001::dbSimpleDic_GetQuery(int& err, int catalogId, int keepValueId, int link) {
+  SubstitutionOff off(*this);
+  err = 0;
+  const std::string linkFilter = link == kAnySimpleDicLink ? "" : " and [link]=" + std::to_string(link);
+  return dbGetCursor(err,
+                     "select * from _Vesk_simple_dic_values_ where cat_id=" + std::to_string(catalogId) + linkFilter +
+                         " and (deleted=0 or [id]=" + std::to_string(keepValueId) + ") order by [value]",
+                     1, 1);
+}
