@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   AddStoreCommands(app, g);
   AddTextCommands(app, g);
   AddDemoCommand(app, g);
+  AddHashCommands(app, g);
+  AddArchiveCommands(app, g);
 
   try {
     app.parse(argc, argv);
