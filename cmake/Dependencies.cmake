@@ -4,6 +4,12 @@ find_package(Threads REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 # SQL Server, Oracle and other servers through unixODBC.
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
+# Compressed streams: ZIP archives with WinZip AES.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The GOST hash plug-in: the hash from libgcrypt, XML canonicalisation from
+# libxml2; core checks WinZip AES authentication codes with libgcrypt.
+pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 # The command-line tool: argument parsing and JSON output.
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)

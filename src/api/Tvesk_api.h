@@ -24,6 +24,9 @@ class TADOConnection;
 class TStream;
 class TControl;
 class TCustomComboBox;
+namespace vesk::crypto {
+class HashLibraryShare;
+}
 
 class vesk_api {
  public:
@@ -234,6 +237,10 @@ class vesk_api_002 : public vesk_api_001 {
   AnsiString Summa_Propisyu(double amount, bool withFraction, bool allCapitals, int currency);
 
   void Shifr_Stream(int& err, unsigned long* key, TStream* source, TStream* target, bool encipher);
+
+  // Packs the whole stream into the archive file as its one entry (replacing
+  // the archive), or unpacks the entry into the stream at its position.
+  void FlexCompress_Streams(int& err, TStream* stream, AnsiString archive, AnsiString password, bool pack);
 
   // Waits (bounded, VESK_INSERT_WAIT_MS) until a freshly inserted row is visible.
   void Internal_Wait_For_Insert_Row(AnsiString table, AnsiString keyColumn, int keyValue);
@@ -455,8 +462,19 @@ class vesk_api_023 : public vesk_api_022 {
   int Raschet_Get_Status_id(int& err, int calcId);
   void dbGet_Main_Grid_Selected_CalcIDs(int& err, TStringList* calcIds);
 
+  // GOST R 34.11-94 hashes and the normalisation of text, computed by the
+  // plug-in libHash_GOST_R_34_11_94.so; without it they fail with 255.
+  WideString GOSTHash(int& err, WideString text);
+  WideString GOSTHashXML(int& err, WideString xml);
+  bool GOSTHashCheckXML(int& err, WideString xml);
+  WideString Normalization_String_RSA(int& err, WideString text);
+
+  // Not in the Windows workstation's interface: whether the plug-in is loaded.
+  bool HashLibraryLoaded() const;
+
  protected:
-  bool holds_hash_library_ = false;
+  // This object's share of the process-wide load of the GOST hash plug-in.
+  std::unique_ptr<vesk::crypto::HashLibraryShare> hash_library_;
 };
 
 class vesk_api_024 : public vesk_api_023 {
@@ -511,6 +529,10 @@ class vesk_api_029 : public vesk_api_028 {
  public:
   vesk_api_029(int moduleId, vesk_api_029* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList);
   ~vesk_api_029() override;
+
+  // A vehicle number in one spelling: through Windows-1251, then the Cyrillic
+  // capitals that look like Latin ones replaced by those.
+  AnsiString Normalization_VIN_GN(int& err, AnsiString text);
 };
 
 class vesk_api_030 : public vesk_api_029 {

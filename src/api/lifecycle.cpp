@@ -1,8 +1,6 @@
 // Construction and destruction of the class family, in the order each class
 // adds its steps.
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -10,10 +8,10 @@
 #include "api/Tvesk_api.h"
 #include "api/process_state.h"
 #include "api/working_folder.h"
+#include "crypto/hash_library.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
 #include "print/transliteration.h"
-#include "rtl/app_folder.h"
 
 using vesk::api::Process;
 
@@ -224,23 +222,10 @@ vesk_api_023::vesk_api_023(int moduleId, vesk_api_023* parent, bool debugMode, H
     : vesk_api_022(moduleId, parent, debugMode, std::move(hostCallback), hostObject) {
   class_level_ = 23;
   log_list_ = logList;
-  auto& process = Process();
-  holds_hash_library_ = true;
-  if (++process.hash_library_users == 1) {
-    const std::string local = vesk::rtl::AppFolder() + "/" + vesk::api::kHashLibraryName;
-    process.hash_library = ::dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (process.hash_library == nullptr)
-      process.hash_library = ::dlopen(vesk::api::kHashLibraryName, RTLD_NOW | RTLD_LOCAL);
-  }
+  hash_library_ = std::make_unique<vesk::crypto::HashLibraryShare>();
 }
 
-vesk_api_023::~vesk_api_023() {
-  auto& process = Process();
-  if (holds_hash_library_ && --process.hash_library_users == 0 && process.hash_library != nullptr) {
-    ::dlclose(process.hash_library);
-    process.hash_library = nullptr;
-  }
-}
+vesk_api_023::~vesk_api_023() = default;
 
 vesk_api_024::vesk_api_024(int moduleId, vesk_api_024* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList)
     : vesk_api_023(moduleId, parent, debugMode, std::move(hostCallback), hostObject, logList) {

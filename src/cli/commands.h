@@ -15,6 +15,8 @@ void AddStoreCommands(CLI::App& app, GlobalOptions& g);
 void AddDemoCommand(CLI::App& app, GlobalOptions& g);
 // meta (registry and scripts), dic (simple dictionaries), backup.
 void AddMetaCommands(CLI::App& app, GlobalOptions& g);
+void AddHashCommands(CLI::App& app, GlobalOptions& g);
+void AddArchiveCommands(CLI::App& app, GlobalOptions& g);
 
 // Creates the host's shared schema unless the database has it; false when it
 // was there already.

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   AddTextCommands(app, g);
   AddMetaCommands(app, g);
   AddDemoCommand(app, g);
+  AddHashCommands(app, g);
+  AddArchiveCommands(app, g);
 
   try {
     app.parse(argc, argv);

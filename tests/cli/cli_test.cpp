@@ -4,17 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/app_dir_fixture.h"
-#include "support/cli_runner.h"
+#include "cli/cli_run.h"
 
 namespace vesk::test {
 namespace {
-
-class CliTest : public AppDirTest {
- protected:
-  // Runs the tool with `args` (shell words) in the test's application folder.
-  CliRun Vesk(const std::string& args) { return RunVesk(appDir(), args); }
-};
 
 TEST_F(CliTest, DemoTellsEveryStep) {
   const CliRun run = Vesk("demo demo");

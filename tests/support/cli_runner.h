@@ -20,8 +20,8 @@ struct CliRun {
 
 namespace detail {
 
-inline FILE* StartVesk(const std::filesystem::path& folder, const std::string& args) {
-  const std::string command = "cd '" + folder.string() + "' && '" VESK_CLI_PATH "' " + args + " 2>&1";
+inline FILE* StartVesk(const std::filesystem::path& folder, const std::string& args, const std::string& env) {
+  const std::string command = "cd '" + folder.string() + "' && " + env + " '" VESK_CLI_PATH "' " + args + " 2>&1";
   return ::popen(command.c_str(), "r");
 }
 
@@ -37,9 +37,10 @@ inline CliRun FinishVesk(FILE* pipe) {
 
 }  // namespace detail
 
-// Runs the tool with `args` (shell words) in `folder` and waits for it.
-inline CliRun RunVesk(const std::filesystem::path& folder, const std::string& args) {
-  return detail::FinishVesk(detail::StartVesk(folder, args));
+// Runs the tool with `args` (shell words) in `folder` and waits for it;
+// `env` (shell assignments) goes before it.
+inline CliRun RunVesk(const std::filesystem::path& folder, const std::string& args, const std::string& env = "") {
+  return detail::FinishVesk(detail::StartVesk(folder, args, env));
 }
 
 // Starts one process per entry of `commands` (shell text in which "VESK"
