@@ -4,6 +4,10 @@ find_package(Threads REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 # SQL Server, Oracle and other servers through unixODBC.
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
+# XML documents: host answers, requests and exchanged data.
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+# The SMTP session of e-mail.
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The command-line tool: argument parsing and JSON output.
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)
