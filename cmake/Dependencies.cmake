@@ -10,6 +10,10 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # libxml2; core checks WinZip AES authentication codes with libgcrypt.
 pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+# XML documents: host answers, requests and exchanged data.
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+# The SMTP session of e-mail.
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The command-line tool: argument parsing and JSON output.
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)

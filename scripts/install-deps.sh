@@ -13,6 +13,8 @@ packages=(
   libgcrypt20-dev libxml2-dev libjpeg62-turbo-dev libv4l-dev
   # command-line tool
   libcli11-dev nlohmann-json3-dev
+  # e-mail: the desktop's mail program through xdg-email
+  xdg-utils
   # Qt module
   qt6-base-dev
   # tests and benchmarks

@@ -24,6 +24,7 @@ class TADOConnection;
 class TStream;
 class TControl;
 class TCustomComboBox;
+class TComponent;
 namespace vesk::crypto {
 class HashLibraryShare;
 }
@@ -314,6 +315,11 @@ class vesk_api_006 : public vesk_api_005 {
 
   // The host's main form; null when the host has none to give.
   class TForm* Get_Main_Form_ptr(int& err);
+
+  // Requests through the host to the ORX5 SOAP server (external/).
+  AnsiString Get_Data_From_ORX5_SOAP_Server(int& err, AnsiString request);
+  // The contract request dialog; `owner` null means the host's main form.
+  AnsiString Get_Data_From_ARM_Form(int& err, TComponent* owner);
 };
 
 class vesk_api_007 : public vesk_api_006 {
@@ -471,6 +477,11 @@ class vesk_api_023 : public vesk_api_022 {
 
   // Not in the Windows workstation's interface: whether the plug-in is loaded.
   bool HashLibraryLoaded() const;
+  AnsiString Get_Agent_Data_From_ORX5_SOAP_Server(int& err, AnsiString lnr, TDateTime date, bool refreshUsers);
+  void Get_Authenticated_User_Info(int& err, TStringList* list);
+  // The default mail program (xdg-email); `attachments` ends holding the result code.
+  void send_email_using_default_client(int& err, AnsiString addresses, AnsiString subject, AnsiString body,
+                                       TStringList* attachments, bool showDialog);
 
  protected:
   // This object's share of the process-wide load of the GOST hash plug-in.
@@ -489,6 +500,9 @@ class vesk_api_025 : public vesk_api_024 {
  public:
   vesk_api_025(int moduleId, vesk_api_025* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList);
   ~vesk_api_025() override;
+
+  AnsiString Get_Agent_Data_From_ORX5_SOAP_Server_By_AgentID(int& err, AnsiString agentId, TDateTime date);
+  int Check_BSO_From_ORX5_SOAP_Server(int& err, AnsiString series, AnsiString number, AnsiString agentId);
 };
 
 class vesk_api_026 : public vesk_api_025 {
@@ -504,6 +518,18 @@ class vesk_api_027 : public vesk_api_026 {
  public:
   vesk_api_027(int moduleId, vesk_api_027* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList);
   ~vesk_api_027() override;
+
+  using vesk_api_025::Check_BSO_From_ORX5_SOAP_Server;
+  int Check_BSO_From_ORX5_SOAP_Server(int& err, AnsiString series, AnsiString number, int typeId,
+                                      AnsiString agentId);
+
+  // E-mail through an SMTP server; empty sender and host, port 0 take the
+  // settings' defaults (see external/mail_settings.h).
+  void send_email_using_smtp_server(int& err, AnsiString sender, AnsiString addresses, AnsiString subject,
+                                    AnsiString body, TStringList* attachments, AnsiString host, int port,
+                                    AnsiString user, AnsiString password);
+  void send_email_using_smtp_server_simple(int& err, AnsiString addresses, AnsiString body,
+                                           TStringList* attachments);
 };
 
 class vesk_api_028 : public vesk_api_027 {
@@ -547,6 +573,9 @@ class vesk_api_031 : public vesk_api_030 {
  public:
   vesk_api_031(int moduleId, vesk_api_031* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList);
   ~vesk_api_031() override;
+
+  // 0 clocks agree, 1 more than twelve hours apart, 2 no answer.
+  int Get_And_Check_Server_DateTime(TDateTime* serverDateTime, bool forceFromServer);
 };
 
 class vesk_api_032 : public vesk_api_031 {
@@ -554,6 +583,10 @@ class vesk_api_032 : public vesk_api_031 {
   vesk_api_032(int moduleId, vesk_api_032* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList);
   ~vesk_api_032() override;
 
+  int Check_BSO_From_QLN2(int& err, AnsiString series, AnsiString number, int typeId, AnsiString lnr,
+                          AnsiString dwr, bool withDialogue, TStringList* answer);
+
  protected:
+  // Checks of one key run with the dialogue since the user last went on without one.
   std::map<AnsiString, int> text_to_int_;
 };

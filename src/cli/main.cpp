@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   AddDemoCommand(app, g);
   AddHashCommands(app, g);
   AddArchiveCommands(app, g);
+  AddMailCommands(app, g);
 
   try {
     app.parse(argc, argv);

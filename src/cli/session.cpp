@@ -33,6 +33,15 @@ void Session::Check(int err, const std::string& what) {
   throw CommandFailure{what + ": " + api_->LastMessage(), err};
 }
 
+void Session::ConnectIfPresent() {
+  const DatabaseOptions& o = options_.database;
+  if (!o.kind.empty() || !o.connectionString.empty()) return Connect();
+  const std::filesystem::path file =
+      o.db.find('/') == std::string::npos ? std::filesystem::path(vesk::rtl::AppFolder()) / "system" / o.db
+                                          : std::filesystem::path(o.db);
+  if (std::filesystem::exists(file)) Connect();
+}
+
 void Session::Connect() {
   const DatabaseOptions& o = options_.database;
   int err = 0;

@@ -44,6 +44,10 @@ class Session {
   vesk_api_032& Api() { return *api_; }
   const GlobalOptions& Options() const { return options_; }
 
+  // Opens the database when one was named (--kind, --connection-string) or
+  // the embedded file exists; commands that only read settings from it use this.
+  void ConnectIfPresent();
+
   // Throws CommandFailure ("<what>: <last message>", the code) when err != 0.
   void Check(int err, const std::string& what);
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/cli_run.h"
+#include "support/scoped_env.h"
+#include "support/smtp_test_server.h"
 
 namespace vesk::test {
 namespace {
@@ -113,6 +116,33 @@ TEST_F(CliTest, TextCommands) {
   EXPECT_EQ(Vesk("var set greeting привет").exit, 0);
   EXPECT_EQ(Vesk("var get greeting").out, "привет\n");
   EXPECT_EQ(Vesk("var get greeting --module-id 3").out, "\n");
+}
+
+TEST_F(CliTest, MailSendPrintsTheServersAnswer) {
+  SmtpTestServer server(appDir() / "inbox", {"--user", "agent", "--password", "s3cret"});
+  std::ofstream(appDir() / "body.html") << "<p>Добрый день</p>";
+  std::ofstream(appDir() / "act.txt") << "акт";
+  const std::string common = "mail send --to 'a@site.ru;b@site.ru' --subject 'Акт сверки' --body-file body.html "
+                             "--attach act.txt --from robot@site.ru --server 127.0.0.1 --port " +
+                             std::to_string(server.Port()) + " --user agent";
+  std::optional<ScopedEnv> password;
+  password.emplace("VESK_SMTP_PASSWORD", "s3cret");
+  const CliRun sent = Vesk(common);
+  EXPECT_EQ(sent.exit, 0) << sent.out;
+  EXPECT_EQ(sent.out, "250 2.0.0 Message accepted for delivery\n");
+  const auto messages = server.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["subject"], "Акт сверки");
+  EXPECT_EQ(messages[0]["rcpt_tos"].size(), 2u);
+  EXPECT_EQ(messages[0]["parts"][0]["filename"], "act.txt");
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "system" / "vesk.db"));  // no database made for it
+
+  password.emplace("VESK_SMTP_PASSWORD", "wrong");
+  const CliRun refused = Vesk(common);
+  EXPECT_EQ(refused.exit, 255);
+  EXPECT_EQ(refused.out.rfind("vesk: sending failed: SMTP 127.0.0.1", 0), 0u) << refused.out;
+  EXPECT_EQ(refused.out.find("wrong"), std::string::npos);
+  EXPECT_EQ(server.Messages().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "external/default_mail_program.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace vesk::external {
+
+int RunDefaultMailProgram(const DraftMail& draft, std::chrono::seconds limit) {
+  std::vector<std::string> args = {"xdg-email", "--utf8", "--subject", draft.subject, "--body", draft.body};
+  for (const auto& path : draft.attachments) {
+    args.push_back("--attach");
+    args.push_back(path);
+  }
+  for (const auto& address : draft.to) {
+    if (!address.empty() && address.front() == '-')
+      throw std::invalid_argument("адрес получателя не может начинаться с \"-\": \"" + address + "\"");
+    args.push_back(address);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, "xdg-email", nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) throw std::runtime_error("не удалось запустить xdg-email: " + std::string(std::strerror(rc)));
+
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0 && errno != EINTR) throw std::runtime_error("xdg-email: " + std::string(std::strerror(errno)));
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, &status, 0);
+      throw std::runtime_error("xdg-email не завершился за " + std::to_string(limit.count()) + " с");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace vesk::external

@@ -1,0 +1,105 @@
+"""A real SMTP server on loopback for the e-mail tests (aiosmtpd).
+
+Usage: smtp_server.py OUT_DIR [--user U --password P] [--refuse ADDRESS]...
+Prints the port it listens on, then serves until its standard input closes.
+Each accepted message is written to OUT_DIR/N.json: the envelope, the login
+used, the raw Subject header, the decoded headers and every part, decoded.
+"""
+import argparse
+import base64
+import json
+import os
+import socket
+import sys
+import warnings
+from email import policy
+from email.parser import BytesParser
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Handler:
+    def __init__(self, out_dir, refused):
+        self.out_dir = out_dir
+        self.refused = refused
+        self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refused:
+            return "550 5.1.1 mailbox refused"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        msg = BytesParser(policy=policy.default).parsebytes(envelope.original_content)
+        raw = BytesParser(policy=policy.compat32).parsebytes(envelope.original_content)
+        parts = []
+        for part in msg.walk():
+            if part.is_multipart():
+                continue
+            payload = part.get_payload(decode=True) or b""
+            parts.append({
+                "content_type": part.get_content_type(),
+                "charset": part.get_content_charset(),
+                "filename": part.get_filename(),
+                "transfer_encoding": part.get("Content-Transfer-Encoding"),
+                "data_b64": base64.b64encode(payload).decode(),
+                "text": payload.decode(part.get_content_charset()) if part.get_content_maintype() == "text" else None,
+            })
+        login = session.auth_data.login.decode() if getattr(session, "auth_data", None) else None
+        record = {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "login": login,
+            "raw_subject": raw["Subject"],
+            "raw_content_type": raw["Content-Type"],
+            "subject": str(msg["Subject"]),
+            "from": str(msg["From"]),
+            "to": str(msg["To"]),
+            "x_mailer": str(msg["X-Mailer"]),
+            "defects": [str(d) for d in msg.defects],
+            "parts": parts,
+        }
+        path = os.path.join(self.out_dir, "%d.json" % self.count)
+        self.count += 1
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(record, f, ensure_ascii=False)
+        os.rename(path + ".tmp", path)
+        return "250 2.0.0 Message accepted for delivery"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("out_dir")
+    p.add_argument("--user")
+    p.add_argument("--password")
+    p.add_argument("--refuse", action="append", default=[])
+    a = p.parse_args()
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (a.user is not None and auth_data.login.decode() == a.user
+              and auth_data.password.decode() == a.password)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
+
+    # Login without TLS is what the tests need on loopback.
+    warnings.simplefilter("ignore")
+    kwargs = {}
+    if a.user is not None:
+        kwargs = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+    port = free_port()
+    controller = Controller(Handler(a.out_dir, set(a.refuse)), hostname="127.0.0.1", port=port, **kwargs)
+    controller.start()
+    print(port, flush=True)
+    sys.stdin.read()
+    controller.stop()
+
+
+if __name__ == "__main__":
+    main()
