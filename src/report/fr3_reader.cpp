@@ -102,7 +102,7 @@ class Reader {
       if (element == QLatin1String("TfrxReportPage")) {
         report.pages.push_back(ReadPage());
       } else {
-        if (!kRootIgnored.contains(element)) Unsupported(QStringLiteral("element %1").arg(element));
+        if (!kRootIgnored.contains(element)) Unsupported(QStringLiteral("%1 %2").arg(element, Attr("Name")));
         xml_.skipCurrentElement();
       }
     }
@@ -214,6 +214,8 @@ class Reader {
     band.condition = Attr("Condition");
     band.filter = Attr("Filter");
     band.childName = Attr("Child");
+    if (band.keepTogether)
+      Unsupported(QStringLiteral("attribute %1.KeepTogether (the band's group may break across pages)").arg(element));
     if (Flag("AllowSplit", false)) Unsupported(QStringLiteral("attribute %1.AllowSplit (the band moves to the next page whole)").arg(element));
     if (Num("Columns", 1) > 1) Unsupported(QStringLiteral("attribute %1.Columns (printed in one column)").arg(element));
     CheckAttributes(element, kBandAttributes + QSet<QString>{QStringLiteral("Columns"), QStringLiteral("ColumnGap"), QStringLiteral("ColumnWidth")});
