@@ -96,7 +96,7 @@ int ReportTest::PdfPages(const std::string& path) {
 std::string ReportTest::Converted(const std::string& path, const std::string& format) {
   const std::filesystem::path out = appDir() / "converted";
   const std::string profile = "file://" + (appDir() / "lo-profile").string();
-  const Command c = RunCommand("soffice -env:UserInstallation=" + profile + " --headless --convert-to " + format +
+  const Command c = RunCommand("soffice -env:UserInstallation=" + profile + " --headless --convert-to '" + format + "'" +
                                " --outdir '" + out.string() + "' '" + path + "'");
   EXPECT_EQ(c.exit, 0) << c.out;
   const std::string base = std::filesystem::path(path).stem().string();
