@@ -91,6 +91,15 @@ class Fr3Engine final : public ReportEngine {
   }
 };
 
+QtMessageHandler previousHandler = nullptr;
+
+// A headless process without a session has no XDG_RUNTIME_DIR; Qt says so on
+// every start, which would mix into the output of tools.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (previousHandler) previousHandler(type, context, message);
+}
+
 void EnsureGuiApplication() {
   if (QCoreApplication::instance()) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -98,6 +107,7 @@ void EnsureGuiApplication() {
     return;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  previousHandler = qInstallMessageHandler(QuietHandler);
   static int argc = 1;
   static char name[] = "vesk_report";
   static char* argv[] = {name, nullptr};

@@ -214,7 +214,7 @@ class Reader {
     band.condition = Attr("Condition");
     band.filter = Attr("Filter");
     band.childName = Attr("Child");
-    if (band.keepTogether)
+    if (band.keepTogether && kind != BandKind::GroupHeader)
       Unsupported(QStringLiteral("attribute %1.KeepTogether (the band's group may break across pages)").arg(element));
     if (Flag("AllowSplit", false)) Unsupported(QStringLiteral("attribute %1.AllowSplit (the band moves to the next page whole)").arg(element));
     if (Num("Columns", 1) > 1) Unsupported(QStringLiteral("attribute %1.Columns (printed in one column)").arg(element));

@@ -310,45 +310,115 @@ class Layouter final : public EvalContext {
     const int savedLine = line_;
     PrintScoped(node.header, node, scope);
     if (node.header && node.header->reprintOnNewPage) reprint_.push_back(node.header);
-    std::vector<Variant> values(node.groups.size());
-    std::vector<std::vector<std::size_t>> groupScopes(node.groups.size());
+    const std::size_t groups = node.groups.size();
+    std::vector<Variant> values(groups);
+    std::vector<std::vector<std::size_t>> groupScopes(groups);
+    // KeepTogether groups: where each began, to start it again on a new page
+    // once when it ran over the page it began on.
+    std::vector<Checkpoint> marks(groups);
+    std::vector<std::size_t> startRow(groups);
+    std::vector<bool> retried(groups);
+    std::size_t forced = groups;  // reopen from this group after starting again
     int line = 0;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      Position(node, rows[k]);
-      std::size_t changed = node.groups.size();
-      for (std::size_t g = 0; g < node.groups.size(); ++g) {
-        const Variant v = EvaluateIn(*node.groups[g].header, *node.groups[g].condition);
-        if (k == 0 || (!(v == values[g]) && v.AsString() != values[g].AsString())) {
-          changed = std::min(changed, g);
+    // The outermost group from `from` that must start again; `groups` when none.
+    auto overflowing = [&](std::size_t from) {
+      for (std::size_t g = from; g < groups; ++g)
+        if (node.groups[g].header->keepTogether && !retried[g] && Crossed(marks[g])) return g;
+      return groups;
+    };
+    std::size_t k = 0;
+    for (;;) {
+      while (k < rows.size()) {
+        Position(node, rows[k]);
+        std::size_t changed = std::min(forced, groups);
+        forced = groups;
+        for (std::size_t g = 0; g < groups && changed == groups; ++g) {
+          const Variant v = EvaluateIn(*node.groups[g].header, *node.groups[g].condition);
+          if (k == 0 || (!(v == values[g]) && v.AsString() != values[g].AsString())) changed = g;
         }
+        if (k > 0 && changed < groups && !(k == startRow[changed] && retried[changed])) {
+          Position(node, rows[k - 1]);
+          CloseGroups(node, changed, groupScopes);
+          Position(node, rows[k]);
+          if (const std::size_t g = overflowing(changed); g < groups) {
+            StartAgain(marks[g], g, k, startRow, retried, forced);
+            continue;
+          }
+        }
+        for (std::size_t g = changed; g < groups; ++g) {
+          if (!retried[g] || startRow[g] != k) {
+            marks[g] = Mark();
+            startRow[g] = k;
+            retried[g] = false;
+          }
+          values[g] = EvaluateIn(*node.groups[g].header, *node.groups[g].condition);
+          groupScopes[g] = Sizes();
+          PrintScoped(node.groups[g].header, node, groupScopes[g]);
+          if (node.groups[g].header->reprintOnNewPage) reprint_.push_back(node.groups[g].header);
+          line = 0;
+        }
+        line_ = ++line;
+        printedByNode_[static_cast<std::size_t>(node.id)].push_back(snapshots_.size());
+        snapshots_.push_back(Positions());
+        PrintBand(node.band);
+        for (const DataNode* detail : node.details) {
+          RunData(*detail);
+          Position(node, rows[k]);
+        }
+        line_ = line;
+        ++k;
       }
-      if (k > 0 && changed < node.groups.size()) {
-        Position(node, rows[k - 1]);
-        CloseGroups(node, changed, groupScopes);
-        Position(node, rows[k]);
+      Position(node, rows.back());
+      CloseGroups(node, 0, groupScopes);
+      if (const std::size_t g = overflowing(0); g < groups) {
+        StartAgain(marks[g], g, k, startRow, retried, forced);
+        continue;
       }
-      for (std::size_t g = changed; g < node.groups.size(); ++g) {
-        values[g] = EvaluateIn(*node.groups[g].header, *node.groups[g].condition);
-        groupScopes[g] = Sizes();
-        PrintScoped(node.groups[g].header, node, groupScopes[g]);
-        if (node.groups[g].header->reprintOnNewPage) reprint_.push_back(node.groups[g].header);
-        line = 0;
-      }
-      line_ = ++line;
-      printedByNode_[static_cast<std::size_t>(node.id)].push_back(snapshots_.size());
-      snapshots_.push_back(Positions());
-      PrintBand(node.band);
-      for (const DataNode* detail : node.details) {
-        RunData(*detail);
-        Position(node, rows[k]);
-      }
-      line_ = line;
+      break;
     }
-    Position(node, rows.back());
-    CloseGroups(node, 0, groupScopes);
     PrintScoped(node.footer, node, scope);
     if (node.header && node.header->reprintOnNewPage) Unreprint(node.header);
     line_ = savedLine;
+  }
+
+  // Everything a page break can be taken back to.
+  struct Checkpoint {
+    std::size_t pages = 0, objects = 0, snapshots = 0;
+    double y = 0, fresh = 0, bottom = 0;
+    int pageNo = 0;
+    bool firstPage = false, atTop = true;
+    std::vector<std::size_t> printed, pageScope;
+    std::vector<const Band*> reprint;
+  };
+
+  Checkpoint Mark() const {
+    return {out_.pages.size(), out_.pages.back().objects.size(), snapshots_.size(), y_, freshY_, bottom_, pageNo_,
+            firstPage_, PageIsFresh(), Sizes(), pageScope_, reprint_};
+  }
+
+  // A group that began below the top of a page and ran onto the next one.
+  bool Crossed(const Checkpoint& mark) const { return out_.pages.size() > mark.pages && !mark.atTop; }
+
+  // Takes the output back to `mark`, breaks the page and lets group `g` open
+  // again at row startRow[g].
+  void StartAgain(const Checkpoint& mark, std::size_t g, std::size_t& k, const std::vector<std::size_t>& startRow,
+                  std::vector<bool>& retried, std::size_t& forced) {
+    out_.pages.resize(mark.pages);
+    out_.pages.back().objects.resize(mark.objects);
+    snapshots_.resize(mark.snapshots);
+    for (std::size_t i = 0; i < printedByNode_.size(); ++i)
+      printedByNode_[i].resize(i < mark.printed.size() ? mark.printed[i] : 0);
+    y_ = mark.y;
+    freshY_ = mark.fresh;
+    bottom_ = mark.bottom;
+    pageNo_ = mark.pageNo;
+    firstPage_ = mark.firstPage;
+    pageScope_ = mark.pageScope;
+    reprint_ = mark.reprint;
+    NewPage();
+    k = startRow[g];
+    retried[g] = true;
+    forced = g;
   }
 
   void CloseGroups(const DataNode& node, std::size_t from, const std::vector<std::vector<std::size_t>>& scopes) {

@@ -89,6 +89,44 @@ TEST_F(ReportTest, GroupsWithTotalsDetailRowsStretchedMemosAndPictures) {
   KeepShot(Path("groups-1.png"), "groups-page1.png");
 }
 
+TEST_F(ReportTest, KeepTogetherGroupsStartOnANewPageInsteadOfSplitting) {
+  const std::string text = R"(<TfrxReport><TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297">
+    <TfrxGroupHeader Name="GroupHeader1" Height="24" Top="20" Condition="&#60;UserData.&#34;id&#34;&#62; div 40" KeepTogether="True">
+      <TfrxMemoView Name="G" Left="0" Top="0" Width="300" Height="22" Text="Group [&#60;UserData.&#34;id&#34;&#62; div 40]"/>
+    </TfrxGroupHeader>
+    <TfrxMasterData Name="MasterData1" Height="18" Top="60" DataSet="UserData" DataSetName="UserData">
+      <TfrxMemoView Name="R" Left="20" Top="0" Width="300" Height="18" Text="row [UserData.&#34;id&#34;] line [Line#]"/>
+    </TfrxMasterData>
+    <TfrxGroupFooter Name="GroupFooter1" Height="20" Top="100">
+      <TfrxMemoView Name="T" Left="20" Top="0" Width="300" Height="18" Text="sum [SUM(&#60;UserData.&#34;id&#34;&#62;, MasterData1)]"/>
+    </TfrxGroupFooter></TfrxReportPage></TfrxReport>)";
+  std::vector<std::string> logged;
+  auto report = report::CurrentEngine()->Load(text, [&](const std::string& l) { logged.push_back(l); });
+  EXPECT_TRUE(logged.empty()) << logged.front();
+  const std::string pdf = Path("keep.pdf");
+  report->Export(ExportFormat::Pdf, pdf, {{"UserData", Cursor("select id from contracts order by id")}});
+  const std::string all = PdfText(pdf);
+  std::vector<std::string> pages;
+  for (std::size_t start = 0, end; (end = all.find('\f', start)) != std::string::npos; start = end + 1)
+    pages.push_back(all.substr(start, end - start));
+  const auto pageOf = [&](const std::string& s) {
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      if (pages[p].find(s) != std::string::npos) return static_cast<int>(p);
+    return -1;
+  };
+  EXPECT_EQ(Count(all, "row "), 300u);
+  for (int g = 0; g <= 7; ++g) {
+    const int first = std::max(1, g * 40), last = std::min(300, g * 40 + 39);
+    const int page = pageOf("Group " + std::to_string(g) + "\n");
+    EXPECT_EQ(pageOf("row " + std::to_string(first) + " line 1\n"), page) << g;
+    EXPECT_EQ(pageOf("row " + std::to_string(last) + " line"), page) << g;
+    int sum = 0;
+    for (int i = first; i <= last; ++i) sum += i;
+    EXPECT_EQ(pageOf("sum " + std::to_string(sum) + "\n"), page) << g;
+  }
+  EXPECT_GT(pages.size(), 4u);
+}
+
 TEST_F(ReportTest, AnEmptyTemplateIsAnEmptyPage) {
   auto report = report::CurrentEngine()->Load("", {});
   const std::string pdf = Path("empty.pdf");
