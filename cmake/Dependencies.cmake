@@ -25,6 +25,16 @@ endif()
 if(VESK_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# The report engine: Qt Gui (rendering, PDF, images), libzip (OpenDocument),
+# giflib (GIF, which Qt only reads) and libzint (barcodes).
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(GIF REQUIRED)
+find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(Zint::Zint UNKNOWN IMPORTED)
+set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
+                                            INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
 if(VESK_BUILD_QT)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
 endif()

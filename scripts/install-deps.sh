@@ -15,12 +15,17 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   # e-mail: the desktop's mail program through xdg-email
   xdg-utils
+  # report engine: image writers (TIFF), GIF, barcodes, OpenDocument zips, metric-compatible
+  # fonts for templates drawn in Arial and Times New Roman, LibreOffice for XLS
+  qt6-image-formats-plugins libgif-dev libzint-dev fonts-liberation2 libreoffice-calc-nogui
   # Qt module
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
   # archive tests: 7-Zip makes and opens WinZip AES archives as another program
   7zip
+  # reading report exports back: PDF texts and pages, ODT and RTF through LibreOffice
+  poppler-utils libreoffice-writer-nogui
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

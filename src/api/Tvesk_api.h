@@ -28,6 +28,7 @@ class TComponent;
 namespace vesk::crypto {
 class HashLibraryShare;
 }
+class TList;
 
 class vesk_api {
  public:
@@ -303,6 +304,14 @@ class vesk_api_005 : public vesk_api_004 {
   long dbInsert_Empty_Calc(int& err);
   long dbGet_Main_Grid_Current_CalcID(int& err);
 
+  // FastReport forms: templates of _vesk_fast_reports_forms_ in the file store,
+  // laid out over the caller's query (the dataset "UserData") by the installed
+  // report engine. With no engine installed they fail with 255.
+  void FastReport_Print(int& err, AnsiString formName, TADOQuery* query, TComponent* owner, bool preview);
+  void FastReport_Export(int& err, AnsiString formName, TADOQuery* query, AnsiString format, TComponent* owner,
+                         AnsiString fileName);
+  int Internal_Get_FastReport_Form_File_Id_By_Name(AnsiString formName);
+
  protected:
   TStringList translit_cyrillic_;
   TStringList translit_latin_;
@@ -389,12 +398,22 @@ class vesk_api_013 : public vesk_api_012 {
  public:
   vesk_api_013(int moduleId, vesk_api_013* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_013() override;
+
+  // Divisors of positions, sizes and fonts for the next FastReport print or export only.
+  void FastReport_Set_Stretch_Koefs(int& err, double ky, double kx);
 };
 
 class vesk_api_014 : public vesk_api_013 {
  public:
   vesk_api_014(int moduleId, vesk_api_014* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_014() override;
+
+  // The same over any number of datasets (TADOQuery*): UserData, UserData_2, ...
+  using vesk_api_005::FastReport_Export;
+  using vesk_api_005::FastReport_Print;
+  void FastReport_Print(int& err, AnsiString formName, TList* datasets, TComponent* owner, bool preview);
+  void FastReport_Export(int& err, AnsiString formName, TList* datasets, AnsiString format, TComponent* owner,
+                         AnsiString fileName);
 };
 
 class vesk_api_015 : public vesk_api_014 {
@@ -410,6 +429,10 @@ class vesk_api_016 : public vesk_api_015 {
  public:
   vesk_api_016(int moduleId, vesk_api_016* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_016() override;
+
+  // Removes the user's moved and resized objects of a form; err is left as given.
+  void FastReport_Delete_Form_Settings(int& err, AnsiString formName);
+  int Internal_Get_FastReport_Form_Id_By_Name(AnsiString formName);
 };
 
 class vesk_api_017 : public vesk_api_016 {

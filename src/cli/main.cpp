@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   AddHashCommands(app, g);
   AddArchiveCommands(app, g);
   AddMailCommands(app, g);
+  AddReportCommands(app, g);
 
   try {
     app.parse(argc, argv);

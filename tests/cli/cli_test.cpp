@@ -145,5 +145,38 @@ TEST_F(CliTest, MailSendPrintsTheServersAnswer) {
   EXPECT_EQ(server.Messages().size(), 1u);
 }
 
+TEST_F(CliTest, ReportCommandsRenderTemplatesAndExportRegisteredForms) {
+  const std::string data = std::getenv("VESK_TEST_DATA");
+  std::filesystem::copy_file(data + "/report/one.fr3", appDir() / "one.fr3");
+  ASSERT_EQ(Vesk("init").exit, 0);
+  ASSERT_EQ(Vesk("sql \"create table offices (id integer, city varchar(20), office varchar(20))\"").exit, 0);
+  ASSERT_EQ(Vesk("sql \"insert into offices values (1, 'Тула', 'Центр'), (2, 'Тула', 'Заречье')\"").exit, 0);
+  const std::string sql = " --sql \"select * from offices order by id\"";
+
+  const CliRun render = Vesk("report render one.fr3 --format pdf" + sql + " --out one.pdf");
+  ASSERT_EQ(render.exit, 0) << render.out;
+  EXPECT_EQ(render.out, "one.pdf\n");
+  std::ofstream(appDir() / "bad.fr3") << "<TfrxReport><TfrxReportPage";
+  const CliRun bad = Vesk("report render bad.fr3" + sql + " --out bad.pdf");
+  EXPECT_EQ(bad.exit, 255);
+  EXPECT_NE(bad.out.find("vesk: rendering bad.fr3 failed: the report template cannot be read"), std::string::npos) << bad.out;
+
+  const CliRun put = Vesk("file put one.fr3");
+  ASSERT_EQ(put.exit, 0) << put.out;
+  const std::string id = put.out.substr(0, put.out.find('\n'));
+  ASSERT_EQ(Vesk("sql \"insert into _vesk_fast_reports_forms_ values (1, 'Офисы', 0, " + id + ", 0)\"").exit, 0);
+  const CliRun exported = Vesk("report export Офисы --format CSV" + sql + " --out offices");
+  ASSERT_EQ(exported.exit, 0) << exported.out;
+  EXPECT_EQ(exported.out, "offices.csv\n");
+  std::ifstream in(appDir() / "offices.csv", std::ios::binary);
+  std::stringstream csv;
+  csv << in.rdbuf();
+  EXPECT_NE(csv.str().find("Offices of Тула"), std::string::npos) << csv.str();
+  EXPECT_NE(csv.str().find("Заречье"), std::string::npos) << csv.str();
+  const CliRun unknown = Vesk("report export Офисы --format DOC" + sql + " --out offices");
+  EXPECT_EQ(unknown.exit, 255);
+  EXPECT_NE(unknown.out.find("Неверный формат экспорта: DOC"), std::string::npos) << unknown.out;
+}
+
 }  // namespace
 }  // namespace vesk::test

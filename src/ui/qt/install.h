@@ -2,8 +2,9 @@
 
 // The Qt module's entry: the host calls install() once its QApplication
 // exists, and core's progress windows, message boxes, pumping and clipboard
-// then use Qt. Without it core stays headless. Before the QApplication goes
-// away, the host returns to headless with vesk::ui::Install(nullptr).
+// then use Qt, and the report engine serves the FastReport operations. Without
+// it core stays headless. Before the QApplication goes away, the host returns
+// to headless with vesk::ui::Install(nullptr).
 
 class QWidget;
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "ui/ui_headless.h"
+#include "report/install.h"
 #include "ui/qt/install.h"
 #include "ui/qt/progress_view.h"
 
@@ -157,7 +158,10 @@ AnsiString QtUiServices::ApplicationTitle() const {
   return QGuiApplication::applicationDisplayName().toStdString();
 }
 
-void install(QWidget* mainWindow) { vesk::ui::Install(std::make_unique<QtUiServices>(mainWindow)); }
+void install(QWidget* mainWindow) {
+  vesk::ui::Install(std::make_unique<QtUiServices>(mainWindow));
+  vesk::report::install();  // FastReport forms print and export through the report engine
+}
 
 QWidget* ProgressWidget(const vesk::ui::ProgressWindow& window) {
   const auto* view = dynamic_cast<const QtProgressView*>(window.View());

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "print/report_engine.h"
+#include "rtl/list.h"
 #include "ui/ui_controls.h"
 #include "qt_test_support.h"
 #include "rtl/ansi_string.h"
@@ -202,6 +204,15 @@ TEST_F(QtApiTest, ClipboardOperationsOfTheApiObjectUseTheDesktopClipboard) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(word));
   QGuiApplication::clipboard()->setText(QStringLiteral("Выгодоприобретатель"));
   EXPECT_EQ(api_->ClipboardPasteAsUNICODETEXT(), "Выгодоприобретатель");
+}
+
+TEST_F(QtApiTest, FastReportFormsExportThroughTheEngineTheQtModuleInstalls) {
+  ASSERT_NE(vesk::report::CurrentEngine(), nullptr);
+  int err = -1;
+  TList none;
+  api_->FastReport_Export(err, "Не зарегистрирована", &none, "PDF", nullptr, (appDir() / "empty").string());
+  EXPECT_API_OK(*api_, err);
+  EXPECT_TRUE(std::filesystem::exists(appDir() / "empty.pdf"));
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// The FastReport operations of the API: print and export over one query or a
+// list of datasets, stretch coefficients, user settings, form ids.
+
+#include <cstdio>
+#include <vector>
+
+#include "api/Tvesk_api.h"
+#include "api/api_call.h"
+#include "db/sql/sql_text.h"
+#include "print/fast_report_form.h"
+#include "rtl/list.h"
+
+namespace {
+
+using vesk::print::FastReportForm;
+
+std::vector<TADOQuery*> Datasets(const TList* list) {
+  std::vector<TADOQuery*> out;
+  if (list)
+    for (int i = 0; i < list->Count(); ++i) out.push_back(static_cast<TADOQuery*>(list->Items(i)));
+  return out;
+}
+
+std::string FormSelect(const char* column, const AnsiString& formName, int metaDataId) {
+  return std::string("select ") + column + " from _vesk_fast_reports_forms_ where [name]=" +
+         vesk::db::QuoteText(formName) + " and id_meta_data=" + std::to_string(metaDataId);
+}
+
+// Runs one step of an operation; a failure sets 255 and the last error
+// `prefix` + the reason. False when it failed.
+template <class Body>
+bool Step(vesk_api& api, int& err, const std::string& prefix, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    api.Internal_SetLastError(prefix + e.what());
+  } catch (...) {
+    api.Internal_SetLastError(prefix + "unknown failure");
+  }
+  err = 255;
+  return false;
+}
+
+void Export(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data,
+            const AnsiString& format, const AnsiString& fileName, const std::string& setupPrefix,
+            const std::string& exportPrefix) {
+  err = 0;
+  std::unique_ptr<FastReportForm> form;
+  if (!Step(api, err, setupPrefix, [&] { form = std::make_unique<FastReportForm>(api, formName, std::move(data)); }))
+    return;
+  Step(api, err, exportPrefix, [&] {
+    if (!form->Export(format, fileName)) err = 255;
+  });
+}
+
+void Print(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data, bool preview,
+           const std::string& prefix) {
+  err = 0;
+  std::unique_ptr<FastReportForm> form;
+  if (!Step(api, err, prefix, [&] { form = std::make_unique<FastReportForm>(api, formName, std::move(data)); }))
+    return;
+  Step(api, err, prefix, [&] { form->Print(preview); });
+}
+
+}  // namespace
+
+void vesk_api_005::FastReport_Print(int& err, AnsiString formName, TADOQuery* query, TComponent*, bool preview) {
+  Print(*this, err, formName, {query}, preview, "005::FastReport_Print ");
+}
+
+void vesk_api_005::FastReport_Export(int& err, AnsiString formName, TADOQuery* query, AnsiString format,
+                                     TComponent*, AnsiString fileName) {
+  Export(*this, err, formName, {query}, format, fileName, "005::FastReport_Export ", "005::FastReport_Export ");
+}
+
+int vesk_api_005::Internal_Get_FastReport_Form_File_Id_By_Name(AnsiString formName) {
+  int err = 0;
+  return dbGetIntFromQuery(err, FormSelect("id_form_in_file_store", formName, meta_data_id_), 0);
+}
+
+void vesk_api_013::FastReport_Set_Stretch_Koefs(int& err, double ky, double kx) {
+  err = 0;
+  int local = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%f", ky);  // "%f" in the C locale: "." as separator
+  vrSetVariableCurModule(local, vesk::print::kStretchKyVariable, buf);
+  std::snprintf(buf, sizeof buf, "%f", kx);
+  vrSetVariableCurModule(local, vesk::print::kStretchKxVariable, buf);
+}
+
+void vesk_api_014::FastReport_Print(int& err, AnsiString formName, TList* datasets, TComponent*, bool preview) {
+  Print(*this, err, formName, Datasets(datasets), preview, "014::FastReport_Print ");
+}
+
+void vesk_api_014::FastReport_Export(int& err, AnsiString formName, TList* datasets, AnsiString format,
+                                     TComponent*, AnsiString fileName) {
+  Export(*this, err, formName, Datasets(datasets), format, fileName, "Ошибка экспорта файла " + fileName + ": ",
+         "014::FastReport_Export ");
+}
+
+void vesk_api_016::FastReport_Delete_Form_Settings(int&, AnsiString formName) {
+  int local = 0;
+  dbExecuteQuery(local, std::string("delete from ") + vesk::print::kFrSettingsMemoTable +
+                            " where memo_id=" + std::to_string(Internal_Get_FastReport_Form_Id_By_Name(formName)));
+}
+
+int vesk_api_016::Internal_Get_FastReport_Form_Id_By_Name(AnsiString formName) {
+  int err = 0;
+  return dbGetIntFromQuery(err, FormSelect("[id]", formName, meta_data_id_), 0);
+}

@@ -1,0 +1,171 @@
+#include "print/fast_report_form.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "api/Tvesk_api.h"
+#include "print/print_command.h"
+#include "rtl/ansi_string.h"
+#include "rtl/stream.h"
+
+namespace vesk::print {
+
+namespace {
+
+using report::ExportFormat;
+
+std::vector<std::string> SplitDropEmpty(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const auto end = std::min(text.find(separator, start), text.size());
+    if (end > start) out.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// A number written with "." as decimal separator, read without the locale.
+double ReadDotNumber(const std::string& text) {
+  const std::string t = rtl::Trim(text);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size()) throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+  return value;
+}
+
+// A coefficient variable: "%f" text; written with "." here, read with either
+// separator; empty or unreadable is 0.
+double ReadCoefficient(const AnsiString& text) {
+  if (auto v = rtl::TryStrToFloat(rtl::Trim(text), '.')) return *v;
+  if (auto v = rtl::TryStrToFloat(rtl::Trim(text), ',')) return *v;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<ExportFormatInfo> FindExportFormat(std::string_view upperName) {
+  static const std::pair<const char*, ExportFormatInfo> table[] = {
+      {"PDF", {ExportFormat::Pdf, "pdf"}},   {"HTML", {ExportFormat::Html, "html"}},
+      {"XLS", {ExportFormat::Xls, "xls"}},   {"XML", {ExportFormat::Xml, "xml"}},
+      {"RTF", {ExportFormat::Rtf, "rtf"}},   {"BMP", {ExportFormat::Bmp, "bmp"}},
+      {"JPEG", {ExportFormat::Jpeg, "jpeg"}}, {"TIFF", {ExportFormat::Tiff, "tif"}},
+      {"GIF", {ExportFormat::Gif, "gif"}},   {"SIMPLETEXT", {ExportFormat::SimpleText, "txt"}},
+      {"CSV", {ExportFormat::Csv, "csv"}},   {"TXT", {ExportFormat::Txt, "txt"}},
+      {"ODS", {ExportFormat::Ods, "ods"}},   {"ODT", {ExportFormat::Odt, "odt"}},
+  };
+  for (const auto& [name, info] : table)
+    if (upperName == name) return info;
+  return std::nullopt;
+}
+
+std::string SettingsRecord(std::string_view name, double left, double top, double width, double height) {
+  std::string out(name);
+  for (double v : {left, top, width, height}) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    out += '~';
+    out.append(buf, ec == std::errc() ? end : buf);
+  }
+  return out + '#';
+}
+
+FastReportForm::FastReportForm(vesk_api_005& api, AnsiString formName, std::vector<TADOQuery*> datasets)
+    : api_(api), form_name_(std::move(formName)) {
+  file_id_ = api_.Internal_Get_FastReport_Form_File_Id_By_Name(form_name_);
+  if (auto* api16 = dynamic_cast<vesk_api_016*>(&api_)) form_row_id_ = api16->Internal_Get_FastReport_Form_Id_By_Name(form_name_);
+  for (std::size_t i = 0; i < datasets.size(); ++i)
+    data_.push_back({i == 0 ? std::string("UserData") : "UserData_" + std::to_string(i + 1), datasets[i]});
+}
+
+report::Report& FastReportForm::Loaded() {
+  if (!report_) LoadReport();
+  return *report_;
+}
+
+void FastReportForm::LoadReport() {
+  report::ReportEngine* engine = report::CurrentEngine();
+  if (!engine)
+    throw std::runtime_error(
+        "no report engine is installed: the host links vesk_report and calls vesk::report::install() "
+        "(vesk::qt::install does it for Qt hosts)");
+  TMemoryStream stream;
+  if (file_id_ > 0) {
+    int err = 0;
+    api_.dbSaveFileFromStore(err, file_id_, &stream);
+  }
+  if (stream.Size() == 0) file_id_ = 0;  // no stored template: an empty report
+  const auto& bytes = stream.Bytes();
+  report_ = engine->Load(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         [this](const std::string& line) { api_.Internal_SetLastError(line); });
+}
+
+void FastReportForm::LoadAndApplySavedSettings() {
+  if (form_row_id_ <= 0) {
+    api_.Internal_SetLastError("Что-то не то с API (fr_rep_designer::FR_Load_And_Apply_Saved_Settings)");
+    return;
+  }
+  int err = 0;
+  AnsiString text;
+  int memoId = form_row_id_;
+  api_.dbReadWriteInternalMemo(err, text, memoId, true, kFrSettingsMemoTable);
+  for (const auto& record : SplitDropEmpty(text, '#')) {
+    try {
+      const auto fields = SplitDropEmpty(record, '~');
+      if (fields.size() < 5) throw std::invalid_argument("bad settings record '" + record + "'");
+      if (!Loaded().SetObjectBounds(fields[0], ReadDotNumber(fields[1]), ReadDotNumber(fields[2]),
+                                    ReadDotNumber(fields[3]), ReadDotNumber(fields[4])))
+        api_.Internal_SetLastError("Не найден компонент: " + fields[0]);
+    } catch (const std::exception& e) {
+      api_.Internal_SetLastError(e.what());
+    }
+  }
+}
+
+void FastReportForm::ApplyStretchKoefs() {
+  int err = 0;
+  const double ky = ReadCoefficient(api_.vrGetVariableCurModule(err, kStretchKyVariable));
+  const double kx = ReadCoefficient(api_.vrGetVariableCurModule(err, kStretchKxVariable));
+  api_.vrSetVariableCurModule(err, kStretchKyVariable, "1");
+  api_.vrSetVariableCurModule(err, kStretchKxVariable, "1");
+  if ((kx == 1 && ky == 1) || kx == 0 || ky == 0) return;
+  Loaded().Scale(kx, ky);
+}
+
+void FastReportForm::Print(bool preview) {
+  LoadReport();
+  LoadAndApplySavedSettings();
+  ApplyStretchKoefs();
+  if (preview) throw std::runtime_error("the report preview window is not available in this build");
+  int err = 0;
+  const AnsiString printer = api_.vrGetVariable(err, kPrinterVariable, 0, 0, 0, 0, 0, 0);
+  const std::string pdf = (std::filesystem::path(api_.WorkingFolder()) / "ORX5Report-print.pdf").string();
+  report_->Export(ExportFormat::Pdf, pdf, data_);
+  RunPrintCommand(printer, pdf);
+}
+
+bool FastReportForm::Export(const AnsiString& format, const AnsiString& fileName) {
+  LoadReport();
+  LoadAndApplySavedSettings();
+  ApplyStretchKoefs();
+  const AnsiString upper = rtl::UpperCase(format);
+  const auto info = FindExportFormat(upper);
+  int err = 0;
+  api_.vrSetVariable(err, kLastExtensionVariable, info ? info->extension : "", 0, 0, 0, 0, 0, 0);
+  if (!info) {
+    api_.Internal_SetLastError("Неверный формат экспорта: " + upper);
+    return false;
+  }
+  const std::string target = fileName + "." + info->extension;
+  report_->Export(info->format, target, data_);
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) {
+    api_.Internal_SetLastError("Ошибка экспорта файла " + target);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vesk::print

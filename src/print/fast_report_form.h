@@ -1,0 +1,62 @@
+#pragma once
+
+// One FastReport form for the length of one API call: its template from the
+// file store, the user's saved object positions, the one-time stretch
+// coefficients, and printing or exporting through the installed report engine.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "print/report_engine.h"
+#include "rtl/ansi_string.h"
+
+class vesk_api_005;
+
+namespace vesk::print {
+
+inline constexpr const char* kFrSettingsMemoTable = "_vesk_internal_memo_user_FR_settings_";
+inline constexpr const char* kStretchKyVariable = "FastReport_Set_Module_Stretch_Koef_Ky";
+inline constexpr const char* kStretchKxVariable = "FastReport_Set_Module_Stretch_Koef_Kx";
+inline constexpr const char* kPrinterVariable = "_vesk_global_last_used_orx5_printer_";
+inline constexpr const char* kLastExtensionVariable = "_vesk_global_last_exported_file_extension_";
+
+struct ExportFormatInfo {
+  report::ExportFormat format;
+  const char* extension;
+};
+// The export formats by their upper-cased names; nullopt for another name.
+std::optional<ExportFormatInfo> FindExportFormat(std::string_view upperName);
+
+// One record of the settings memo, "%s~%f~%f~%f~%f#" with "." whatever the locale.
+std::string SettingsRecord(std::string_view name, double left, double top, double width, double height);
+
+class FastReportForm {
+ public:
+  // datasets: the caller's cursors, named UserData, UserData_2, ...
+  FastReportForm(vesk_api_005& api, AnsiString formName, std::vector<TADOQuery*> datasets);
+
+  void LoadReport();
+  void LoadAndApplySavedSettings();
+  void ApplyStretchKoefs();
+  // Prints to the printer of the workstation's variable (the default one
+  // when it is empty) through the print command.
+  void Print(bool preview);
+  // Exports to fileName + "." + the format's extension; false with the last
+  // error set when the format is unknown or no file was written.
+  bool Export(const AnsiString& format, const AnsiString& fileName);
+
+ private:
+  report::Report& Loaded();
+
+  vesk_api_005& api_;
+  AnsiString form_name_;
+  int file_id_ = 0;
+  int form_row_id_ = 0;
+  std::vector<report::DataSet> data_;
+  std::unique_ptr<report::Report> report_;
+};
+
+}  // namespace vesk::print

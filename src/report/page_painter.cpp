@@ -1,0 +1,174 @@
+#include "report/page_painter.h"
+
+#include <zint.h>
+
+#include <QHash>
+#include <cstring>
+#include <memory>
+
+#include "report/text_metrics.h"
+
+namespace vesk::report {
+
+namespace {
+
+void DrawFrame(QPainter& p, const ReportObject& o, const QRectF& r) {
+  if (o.frame.typ == 0) return;
+  QPen pen(o.frame.color);
+  pen.setWidthF(o.frame.width);
+  p.setPen(pen);
+  if (o.frame.typ & kFrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
+  if (o.frame.typ & kFrameRight) p.drawLine(r.topRight(), r.bottomRight());
+  if (o.frame.typ & kFrameTop) p.drawLine(r.topLeft(), r.topRight());
+  if (o.frame.typ & kFrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void DrawText(QPainter& p, const PlacedObject& placed) {
+  const ReportObject& o = *placed.object;
+  if (o.fill.isValid()) p.fillRect(placed.rect, o.fill);
+  if (!placed.text.isEmpty()) {
+    p.save();
+    p.setFont(MakeFont(o.font));
+    p.setPen(o.font.color);
+    p.setClipRect(placed.rect);
+    QRectF area = TextArea(o, placed.rect);
+    if (o.rotation != 0) {
+      p.translate(placed.rect.center());
+      p.rotate(-o.rotation);
+      const bool sideways = o.rotation == 90 || o.rotation == 270;
+      const QSizeF size = sideways ? QSizeF(placed.rect.height(), placed.rect.width()) : placed.rect.size();
+      area = TextArea(o, QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
+    }
+    p.drawText(area, TextFlags(o), placed.text);
+    p.restore();
+  }
+  DrawFrame(p, o, placed.rect);
+}
+
+void DrawShape(QPainter& p, const PlacedObject& placed) {
+  const ReportObject& o = *placed.object;
+  QPen pen(o.frame.color);
+  pen.setWidthF(o.frame.width);
+  p.setPen(pen);
+  p.setBrush(o.fill.isValid() ? QBrush(o.fill) : Qt::NoBrush);
+  const QRectF& r = placed.rect;
+  switch (o.shape) {
+    case ShapeKind::Rectangle: p.drawRect(r); break;
+    case ShapeKind::RoundRectangle: p.drawRoundedRect(r, std::min(r.width(), r.height()) / 4, std::min(r.width(), r.height()) / 4); break;
+    case ShapeKind::Ellipse: p.drawEllipse(r); break;
+    case ShapeKind::Triangle: {
+      const QPointF points[3] = {QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()};
+      p.drawPolygon(points, 3);
+      break;
+    }
+    case ShapeKind::Diagonal1: p.drawLine(r.bottomLeft(), r.topRight()); break;
+    case ShapeKind::Diagonal2: p.drawLine(r.topLeft(), r.bottomRight()); break;
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void DrawLine(QPainter& p, const PlacedObject& placed) {
+  const ReportObject& o = *placed.object;
+  QPen pen(o.frame.color);
+  pen.setWidthF(o.frame.width);
+  p.setPen(pen);
+  const QRectF& r = placed.rect;
+  // A line object spans its width or its height, or both when diagonal.
+  p.drawLine(r.topLeft(), o.diagonal ? r.bottomRight() : (r.width() >= r.height() ? r.topRight() : r.bottomLeft()));
+}
+
+void DrawPicture(QPainter& p, const PlacedObject& placed) {
+  const ReportObject& o = *placed.object;
+  if (o.fill.isValid()) p.fillRect(placed.rect, o.fill);
+  if (!o.picture.isNull()) {
+    QRectF target = placed.rect;
+    if (!o.stretchPicture) {
+      target.setSize(o.picture.size());
+    } else if (o.keepAspect) {
+      const QSizeF size = QSizeF(o.picture.size()).scaled(placed.rect.size(), Qt::KeepAspectRatio);
+      target = QRectF(placed.rect.topLeft(), size);
+    }
+    if (o.center) target.moveCenter(placed.rect.center());
+    p.drawImage(target, o.picture);
+  }
+  DrawFrame(p, o, placed.rect);
+}
+
+void DrawCheckBox(QPainter& p, const PlacedObject& placed) {
+  const ReportObject& o = *placed.object;
+  DrawFrame(p, o, placed.rect);
+  if (!placed.checked) return;
+  const QRectF r = placed.rect.adjusted(placed.rect.width() * 0.2, placed.rect.height() * 0.2,
+                                        -placed.rect.width() * 0.2, -placed.rect.height() * 0.2);
+  QPen pen(Qt::black);
+  pen.setWidthF(std::max(1.0, r.width() / 6));
+  p.setPen(pen);
+  p.drawLine(r.topLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomLeft());
+}
+
+int Symbology(const QString& barType) {
+  static const QHash<QString, int> types = {
+      {QStringLiteral("bcCode39"), BARCODE_CODE39},       {QStringLiteral("bcCode39Extended"), BARCODE_EXCODE39},
+      {QStringLiteral("bcCode128"), BARCODE_CODE128},     {QStringLiteral("bcCode128A"), BARCODE_CODE128},
+      {QStringLiteral("bcCode128B"), BARCODE_CODE128B},   {QStringLiteral("bcCode128C"), BARCODE_CODE128},
+      {QStringLiteral("bcCode93"), BARCODE_CODE93},       {QStringLiteral("bcCodeEAN8"), BARCODE_EANX},
+      {QStringLiteral("bcCodeEAN13"), BARCODE_EANX},      {QStringLiteral("bcCodeEAN128"), BARCODE_GS1_128},
+      {QStringLiteral("bcCodeUPC_A"), BARCODE_UPCA},      {QStringLiteral("bcCodeUPC_E0"), BARCODE_UPCE},
+      {QStringLiteral("bcCode_2_5_interleaved"), BARCODE_C25INTER},
+      {QStringLiteral("bcCode_2_5_industrial"), BARCODE_C25IND}, {QStringLiteral("bcCode_2_5_matrix"), BARCODE_C25STANDARD},
+      {QStringLiteral("bcCodeCodabar"), BARCODE_CODABAR}, {QStringLiteral("bcCodeMSI"), BARCODE_MSI_PLESSEY},
+      {QStringLiteral("bcCodePostNet"), BARCODE_POSTNET}, {QStringLiteral("bcQR"), BARCODE_QRCODE},
+      {QStringLiteral("bcPDF417"), BARCODE_PDF417},       {QStringLiteral("bcDataMatrix"), BARCODE_DATAMATRIX},
+  };
+  return types.value(barType, BARCODE_CODE128);
+}
+
+void DrawBarcode(QPainter& p, const PlacedObject& placed) {
+  const QImage image = BarcodeImage(placed.object->barType, placed.text);
+  if (!image.isNull()) {
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(placed.rect, image);
+    p.restore();
+  }
+  DrawFrame(p, *placed.object, placed.rect);
+}
+
+}  // namespace
+
+QImage BarcodeImage(const QString& barType, const QString& data) {
+  if (data.isEmpty()) return {};
+  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+  if (!symbol) return {};
+  symbol->symbology = Symbology(barType);
+  symbol->input_mode = UNICODE_MODE;
+  symbol->show_hrt = 0;
+  const QByteArray bytes = data.toUtf8();
+  if (ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                 static_cast<int>(bytes.size()), 0) >= ZINT_ERROR)
+    return {};
+  QImage image(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB888);
+  for (int row = 0; row < symbol->bitmap_height; ++row)
+    std::memcpy(image.scanLine(row), symbol->bitmap + static_cast<std::ptrdiff_t>(row) * symbol->bitmap_width * 3,
+                static_cast<std::size_t>(symbol->bitmap_width) * 3);
+  return image;
+}
+
+void PaintPage(QPainter& painter, const PreparedPage& page) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const auto& placed : page.objects) {
+    switch (placed.object->kind) {
+      case ObjectKind::Memo:
+      case ObjectKind::SysMemo: DrawText(painter, placed); break;
+      case ObjectKind::Line: DrawLine(painter, placed); break;
+      case ObjectKind::Shape: DrawShape(painter, placed); break;
+      case ObjectKind::Picture: DrawPicture(painter, placed); break;
+      case ObjectKind::CheckBox: DrawCheckBox(painter, placed); break;
+      case ObjectKind::Barcode: DrawBarcode(painter, placed); break;
+    }
+  }
+}
+
+}  // namespace vesk::report
