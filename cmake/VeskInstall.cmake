@@ -36,10 +36,13 @@ else()
 endif()
 
 # Each linked outside target (Qt6::Widgets) must have its package named in
-# FIND_DEPENDENCY, or a consumer of the installed target would fail to link.
+# FIND_DEPENDENCY, here or in a vesk component it links, or a consumer of the
+# installed target would fail to link. Sets _vesk_requires: the vesk
+# components it links.
 function(_vesk_check_public_links target find_dependencies)
   get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
   set(vesk_requires)
+  set(outside)
   foreach(link IN LISTS links)
     if(NOT link OR link MATCHES "^\\$<")
       continue()
@@ -47,10 +50,17 @@ function(_vesk_check_public_links target find_dependencies)
     get_property(linked_component GLOBAL PROPERTY VESK_COMPONENT_OF_${link})
     if(linked_component)
       list(APPEND vesk_requires ${linked_component})
-    elseif(TARGET ${link} AND link MATCHES "^PkgConfig::")
+      get_property(inherited GLOBAL PROPERTY VESK_FIND_DEPENDENCY_${linked_component})
+      list(APPEND find_dependencies ${inherited})
+    elseif(TARGET ${link})
+      list(APPEND outside ${link})
+    endif()
+  endforeach()
+  foreach(link IN LISTS outside)
+    if(link MATCHES "^PkgConfig::")
       message(FATAL_ERROR "${target} links ${link} publicly; an imported pkg-config target cannot be exported: "
                           "link it PRIVATE or use the package's CMake config")
-    elseif(TARGET ${link} AND link MATCHES "^([A-Za-z0-9_]+)::")
+    elseif(link MATCHES "^([A-Za-z0-9_]+)::")
       set(package ${CMAKE_MATCH_1})
       set(named FALSE)
       foreach(dependency IN LISTS find_dependencies)
@@ -62,7 +72,7 @@ function(_vesk_check_public_links target find_dependencies)
         message(FATAL_ERROR "${target} links ${link} publicly: add FIND_DEPENDENCY \"${package} ...\" "
                             "to its vesk_install_library call")
       endif()
-    elseif(TARGET ${link})
+    else()
       message(FATAL_ERROR "${target} links ${link} publicly: install it with vesk_install_library first")
     endif()
   endforeach()
@@ -91,22 +101,31 @@ function(vesk_install_library target)
   endif()
   set(component ${arg_COMPONENT})
   set_property(GLOBAL PROPERTY VESK_COMPONENT_OF_${target} ${component})
+  set_property(GLOBAL PROPERTY VESK_FIND_DEPENDENCY_${component} ${arg_FIND_DEPENDENCY})
 
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${component})
+  # The tree's include folders serve the build only; consumers include
+  # "api/Tvesk_api.h" and the like from include/vesk, as inside the tree.
+  get_target_property(include_dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(include_dirs)
+    list(TRANSFORM include_dirs REPLACE "^([^$].*)$" "$<BUILD_INTERFACE:\\1>")
+    set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${include_dirs}")
+  endif()
+  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vesk>)
+  set(header_rule)
   if(arg_HEADERS)
     list(TRANSFORM arg_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/src/ REGEX "^[^/]")
     target_sources(${target} PUBLIC FILE_SET vesk_public_headers TYPE HEADERS
       BASE_DIRS ${VESK_HEADER_BASE_DIRS}
       FILES ${arg_HEADERS})
+    set(header_rule FILE_SET vesk_public_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk COMPONENT dev)
   endif()
-  # Consumers include "api/Tvesk_api.h" and the like, as inside the tree.
-  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vesk>)
   install(TARGETS ${target} EXPORT vesk-${component}-targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
-    FILE_SET vesk_public_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk COMPONENT dev)
+    ${header_rule})
   install(EXPORT vesk-${component}-targets NAMESPACE vesk:: DESTINATION ${VESK_INSTALL_CMAKEDIR} COMPONENT dev)
 
   # The component's file for the package config: the components and packages

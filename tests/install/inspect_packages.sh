@@ -67,5 +67,5 @@ PKG_CONFIG_PATH=$root/usr/lib/$multiarch/pkgconfig make -s -C "$work/module-pc" 
   fail "the example module does not build with pkg-config"
 
 echo "== lintian"
-lintian --no-tag-display-limit --fail-on error "$runtime" "$dev" "$tool" || fail "lintian found errors"
+lintian --tag-display-limit 0 --fail-on error "$runtime" "$dev" "$tool" || fail "lintian found errors"
 echo "ok"

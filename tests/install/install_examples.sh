@@ -35,10 +35,10 @@ while IFS= read -r header; do
     fail "installed header $header does not compile alone"
 done < <(cd "$prefix/include/vesk" && find . -name '*.h' | sed 's|^\./||' | sort)
 
-# A library built with the sanitizers needs its runtime in every program
-# that loads it.
-flags=""
-if grep -q '^VESK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then flags="-fsanitize=address,undefined"; fi
+# Warnings in the installed headers show in a consumer's build too. A library
+# built with the sanitizers needs their runtime in every program that loads it.
+flags="-Wall -Wextra -Werror"
+if grep -q '^VESK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then flags+=" -fsanitize=address,undefined"; fi
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 
 echo "== examples with find_package"
