@@ -17,6 +17,8 @@ packages=(
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
+  # the install test builds the examples' Makefiles (pkg-config)
+  make
   # Debian packages (scripts/package.sh): dpkg-shlibdeps, and lintian to inspect them
   dpkg-dev fakeroot lintian
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
