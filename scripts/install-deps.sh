@@ -26,6 +26,10 @@ packages=(
   7zip
   # reading report exports back: PDF texts and pages, ODT and RTF through LibreOffice
   poppler-utils libreoffice-writer-nogui
+  # the install test builds the examples' Makefiles (pkg-config)
+  make
+  # Debian packages (scripts/package.sh): dpkg-shlibdeps, and lintian to inspect them
+  dpkg-dev fakeroot lintian
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "db/db_error.h"
-#include "db/driver.h"
 #include "db/cursor/field.h"
 #include "db/cursor/field_type.h"
+#include "db/cursor/result_set.h"
 #include "rtl/string_list.h"
 #include "rtl/variant.h"
 
