@@ -165,6 +165,11 @@ class vesk_api_001 : public vesk_api {
   void Internal_SimpleDic_CheckAndCreateShema(bool force);
   void Internal_QR_Form_CheckAndCreateShema(bool force);
 
+  // QuickReport forms: `form` is the report form's vesk::print::QrReportForm
+  // (vesk::qt::QrReportForm adapts a Qt widget).
+  void QR_Form_Prepare(int& err, void* form, AnsiString formName);
+  void QR_Form_Setup(int& err, void* form, AnsiString formName);
+
   AnsiString vrGetVariable(int& err, AnsiString name, int moduleId, int productId, int partnerId,
                            int rabMestoId, int kategoriyaId, int metaDataId);
   void vrSetVariable(int& err, AnsiString name, AnsiString value, int moduleId, int productId, int partnerId,
@@ -353,6 +358,8 @@ class vesk_api_016 : public vesk_api_015 {
  public:
   vesk_api_016(int moduleId, vesk_api_016* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_016() override;
+
+  void QR_Delete_Form_Settings(int& err, AnsiString formName);
 };
 
 class vesk_api_017 : public vesk_api_016 {
@@ -467,6 +474,10 @@ class vesk_api_029 : public vesk_api_028 {
  public:
   vesk_api_029(int moduleId, vesk_api_029* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject, TStringList* logList);
   ~vesk_api_029() override;
+
+  // A photograph from a webcam, or a JPEG file the user picks instead, as
+  // JPEG bytes in `stream` (emptied first).
+  void WebCam_Get_Picture(int& err, TStream* stream);
 };
 
 class vesk_api_030 : public vesk_api_029 {
