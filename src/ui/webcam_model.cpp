@@ -1,5 +1,6 @@
 #include "ui/webcam_model.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -147,6 +148,8 @@ void WebCamModel::ApplyVideoFormat(const std::optional<capture::FormatChoice>& c
   if (!choice || !device_) return;
   device_->SetVideoFormat(device_->FormatBlock(*choice));
   const std::vector<std::uint8_t> block = device_->VideoFormat();
+  std::error_code ignored;  // a folder that cannot be made shows as the failed write below
+  std::filesystem::create_directories(std::filesystem::path(format_file_).parent_path(), ignored);
   std::ofstream out(format_file_, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
   if (!out) problem_ = "не удалось записать файл формата видео " + format_file_;

@@ -19,6 +19,9 @@
 namespace vesk::test {
 
 struct FakeCamera {
+  FakeCamera(std::string n, std::string v, int w = 640, int h = 480)
+      : name(std::move(n)), version(std::move(v)), width(w), height(h) {}
+
   std::string name;
   std::string version;
   int width = 640;
