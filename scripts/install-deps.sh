@@ -17,6 +17,8 @@ packages=(
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
+  # reading printed PDF files back in tests
+  poppler-utils
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

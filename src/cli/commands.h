@@ -13,6 +13,7 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g);
 void AddTextCommands(CLI::App& app, GlobalOptions& g);
 void AddStoreCommands(CLI::App& app, GlobalOptions& g);
 void AddDemoCommand(CLI::App& app, GlobalOptions& g);
+void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
 
 // Creates the host's shared schema unless the database has it; false when it
 // was there already.

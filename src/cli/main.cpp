@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   AddStoreCommands(app, g);
   AddTextCommands(app, g);
   AddDemoCommand(app, g);
+  AddWebcamCommands(app, g);
 
   try {
     app.parse(argc, argv);
