@@ -14,6 +14,9 @@ pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 # The SMTP session of e-mail.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# Webcam capture: Video4Linux2 through libv4l2, pictures through libjpeg-turbo.
+pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)
+find_package(JPEG REQUIRED)
 # The command-line tool: argument parsing and JSON output.
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)
@@ -36,5 +39,8 @@ add_library(Zint::Zint UNKNOWN IMPORTED)
 set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
                                             INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
 if(VESK_BUILD_QT)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
+  if(VESK_BUILD_TESTS)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+  endif()
 endif()

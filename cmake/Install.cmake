@@ -12,7 +12,7 @@ vesk_install_library(vesk_core COMPONENT core
     api/Tvesk_api.h api/host_callback.h api/host_commands.h
     rtl/ansi_string.h rtl/date_time.h rtl/string_list.h rtl/stream.h rtl/variant.h
     db/db_error.h db/cursor/query.h db/cursor/field.h db/cursor/field_type.h db/cursor/result_set.h
-    ui/ui_services.h ui/ui_constants.h
+    ui/ui_services.h ui/ui_constants.h print/qr_form.h
     ${PROJECT_BINARY_DIR}/src/generated/api/version.h
   FIND_DEPENDENCY Threads
   PKG_CONFIG vesk-core DESCRIPTION "Service library for insurance-calculation modules")
@@ -21,9 +21,9 @@ vesk_install_library(vesk_report COMPONENT report
   FIND_DEPENDENCY "Qt6 COMPONENTS Gui PrintSupport")
 
 vesk_install_library(vesk_qt COMPONENT qt
-  HEADERS ui/qt/install.h ui/qt/control_adapters.h
-  FIND_DEPENDENCY "Qt6 COMPONENTS Widgets"
-  PKG_CONFIG vesk-qt DESCRIPTION "Qt 6 windows for the vesk service library" PKG_REQUIRES vesk-core Qt6Widgets)
+  HEADERS ui/qt/install.h ui/qt/control_adapters.h ui/qt/qr_report_form.h
+  FIND_DEPENDENCY "Qt6 COMPONENTS Widgets PrintSupport"
+  PKG_CONFIG vesk-qt DESCRIPTION "Qt 6 windows for the vesk service library" PKG_REQUIRES vesk-core Qt6Widgets Qt6PrintSupport)
 
 vesk_install_library(Hash_GOST_R_34_11_94 PLUGIN)
 

@@ -180,6 +180,11 @@ class vesk_api_001 : public vesk_api {
   void Internal_SimpleDic_CheckAndCreateShema(bool force);
   void Internal_QR_Form_CheckAndCreateShema(bool force);
 
+  // QuickReport forms: `form` is the report form's vesk::print::QrReportForm
+  // (vesk::qt::QrReportForm adapts a Qt widget).
+  void QR_Form_Prepare(int& err, void* form, AnsiString formName);
+  void QR_Form_Setup(int& err, void* form, AnsiString formName);
+
   AnsiString vrGetVariable(int& err, AnsiString name, int moduleId, int productId, int partnerId,
                            int rabMestoId, int kategoriyaId, int metaDataId);
   void vrSetVariable(int& err, AnsiString name, AnsiString value, int moduleId, int productId, int partnerId,
@@ -433,6 +438,7 @@ class vesk_api_016 : public vesk_api_015 {
   // Removes the user's moved and resized objects of a form; err is left as given.
   void FastReport_Delete_Form_Settings(int& err, AnsiString formName);
   int Internal_Get_FastReport_Form_Id_By_Name(AnsiString formName);
+  void QR_Delete_Form_Settings(int& err, AnsiString formName);
 };
 
 class vesk_api_017 : public vesk_api_016 {
@@ -582,6 +588,9 @@ class vesk_api_029 : public vesk_api_028 {
   // A vehicle number in one spelling: through Windows-1251, then the Cyrillic
   // capitals that look like Latin ones replaced by those.
   AnsiString Normalization_VIN_GN(int& err, AnsiString text);
+  // A photograph from a webcam, or a JPEG file the user picks instead, as
+  // JPEG bytes in `stream` (emptied first).
+  void WebCam_Get_Picture(int& err, TStream* stream);
 };
 
 class vesk_api_030 : public vesk_api_029 {

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   AddArchiveCommands(app, g);
   AddMailCommands(app, g);
   AddReportCommands(app, g);
+  AddWebcamCommands(app, g);
 
   try {
     app.parse(argc, argv);

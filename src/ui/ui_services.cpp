@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "print/pole_settings_model.h"
 #include "ui/progress_window.h"
 #include "ui/ui_headless.h"
+#include "ui/webcam_model.h"
 
 namespace vesk::ui {
 
@@ -26,6 +28,9 @@ void Pump(UiServices& services) {
 }
 
 }  // namespace
+
+void UiServices::RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) { editor.Cancel(); }
+void UiServices::RunWebCamDialog(WebCamModel& dialog) { dialog.Cancel(); }
 
 UiServices& Current() {
   auto& installed = State().installed;

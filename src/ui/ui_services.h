@@ -21,9 +21,14 @@
 
 class vesk_api;
 
+namespace vesk::print {
+class PoleSettingsModel;
+}
+
 namespace vesk::ui {
 
 class ProgressWindow;
+class WebCamModel;
 
 // Pending UI work is pumped at most this often by ProcessMessages.
 inline constexpr std::chrono::milliseconds kPumpInterval{50};
@@ -71,6 +76,12 @@ class UiServices {
 
   // The caption of a plain message (the application's title).
   virtual AnsiString ApplicationTitle() const = 0;
+
+  // The modal dialogs: each shows its model and returns once the model is
+  // closed. Without windows nobody can answer, so the default closes them
+  // with Cancel at once.
+  virtual void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor);
+  virtual void RunWebCamDialog(WebCamModel& dialog);
 };
 
 // The current implementation: the installed one, else the process's headless

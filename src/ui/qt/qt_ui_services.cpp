@@ -11,7 +11,9 @@
 #include "ui/ui_headless.h"
 #include "report/install.h"
 #include "ui/qt/install.h"
+#include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
+#include "ui/qt/webcam_dialog.h"
 
 namespace vesk::qt {
 
@@ -166,6 +168,18 @@ void install(QWidget* mainWindow) {
 QWidget* ProgressWidget(const vesk::ui::ProgressWindow& window) {
   const auto* view = dynamic_cast<const QtProgressView*>(window.View());
   return view != nullptr ? view->Widget() : nullptr;
+}
+
+void QtUiServices::RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) {
+  if (!GuiAvailable()) return UiServices::RunPoleSettingsEditor(editor);
+  PoleSettingsDialog dialog(editor, MessageBoxOwner());
+  dialog.exec();
+}
+
+void QtUiServices::RunWebCamDialog(vesk::ui::WebCamModel& dialog) {
+  if (!GuiAvailable()) return UiServices::RunWebCamDialog(dialog);
+  WebCamDialog window(dialog, MessageBoxOwner());
+  window.exec();
 }
 
 }  // namespace vesk::qt

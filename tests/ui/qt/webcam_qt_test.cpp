@@ -1,0 +1,154 @@
+// The webcam dialog on real widgets with cameras that make a test pattern.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "capture/jpeg_codec.h"
+#include "qt_test_support.h"
+#include "rtl/stream.h"
+#include "support/api_fixture.h"
+#include "support/fake_capture.h"
+
+namespace vesk::test {
+namespace {
+
+QWidget* OpenModal(const char* name) {
+  QWidget* w = QApplication::activeModalWidget();
+  return w != nullptr && w->isVisible() && (name == nullptr || w->objectName() == QLatin1String(name)) ? w : nullptr;
+}
+
+// Runs `show` and, once the modal window `name` is up, `act` on it.
+void WithModal(const char* name, const std::function<void()>& show, const std::function<void(QWidget&)>& act) {
+  int tries = 0;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* w = OpenModal(name)) {
+      poll.stop();
+      act(*w);
+    } else if (++tries > 250) {
+      poll.stop();
+      ADD_FAILURE() << "no window " << name << " appeared";
+      if (QWidget* any = QApplication::activeModalWidget()) any->close();
+    }
+  });
+  poll.start();
+  show();
+}
+
+QPushButton* ButtonOf(QWidget& w, const char* name) { return w.findChild<QPushButton*>(QLatin1String(name)); }
+
+class WebCamQtTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    vesk::qt::install();
+  }
+  void TearDown() override {
+    vesk::ui::Install(nullptr);
+    ApiTest::TearDown();
+  }
+  std::vector<std::uint8_t> Bytes(TMemoryStream& s) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(s.Size()));
+    s.SetPosition(0);
+    s.ReadBuffer(out.data(), s.Size());
+    return out;
+  }
+};
+
+TEST_F(WebCamQtTest, TwoCamerasPhotoContinuePhotoAndOk) {
+  auto facility = std::make_unique<FakeFacility>();
+  facility->Add({"Встроенная камера", "1.0", 640, 480});
+  facility->Add({"USB камера", "2.0", 320, 240});
+  ScopedFacility cameras(std::move(facility));
+  TMemoryStream stream;
+  int err = -1;
+  WithModal("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); }, [&](QWidget& dialog) {
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("Panel3"))->isVisible()) << "two cameras: a list";
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Встроенная камера (1.0)"));
+    EXPECT_EQ(dialog.width(), 660);
+    QTest::qWait(100);  // a few preview frames
+    EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("CaptureWindow"))->pixmap().isNull());
+    SaveShot(&dialog, "webcam_live");
+
+    ButtonOf(dialog, "Button1")->click();
+    EXPECT_EQ(ButtonOf(dialog, "Button1")->text(), QStringLiteral("Продолжить съемку"));
+    EXPECT_TRUE(ButtonOf(dialog, "Button2")->isVisible());
+    EXPECT_EQ(QApplication::clipboard()->image().width(), 640) << "the frame goes to the clipboard";
+    SaveShot(&dialog, "webcam_frozen");
+    ButtonOf(dialog, "Button1")->click();
+    EXPECT_FALSE(ButtonOf(dialog, "Button2")->isVisible());
+
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    ButtonOf(dialog, "Button1")->click();
+    ButtonOf(dialog, "Button2")->click();
+  });
+  ASSERT_API_OK(*api_, err);
+  EXPECT_EQ(vesk::capture::DecodeJpeg(Bytes(stream)).width, 320);
+}
+
+TEST_F(WebCamQtTest, NoCameraMeansFileModeAndAFileBecomesThePicture) {
+  ScopedFacility cameras(std::make_unique<FakeFacility>());
+  const std::string file = (appDir() / "photo.jpg").string();
+  const auto jpeg = vesk::capture::EncodeJpeg(PatternFrame(200, 100, 3), 80);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                              static_cast<std::streamsize>(jpeg.size()));
+  TMemoryStream stream;
+  int err = -1;
+  WithModal("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); }, [&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Выбор файла"));
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("Panel3"))->isVisible());
+    EXPECT_FALSE(ButtonOf(dialog, "Button1")->isEnabled());
+    EXPECT_FALSE(ButtonOf(dialog, "Button4")->isEnabled());
+    SaveShot(&dialog, "webcam_file_mode");
+    // The file dialog answers with the picture.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (files == nullptr) return;
+      answer.stop();
+      files->selectFile(QString::fromStdString(file));
+      QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+    });
+    answer.start();
+    ButtonOf(dialog, "Button3")->click();
+    EXPECT_TRUE(ButtonOf(dialog, "Button2")->isVisible());
+    SaveShot(&dialog, "webcam_file_picture");
+    ButtonOf(dialog, "Button2")->click();
+  });
+  ASSERT_API_OK(*api_, err);
+  const auto picture = vesk::capture::DecodeJpeg(Bytes(stream));
+  EXPECT_EQ(picture.width, 200);
+  EXPECT_EQ(picture.height, 100);
+}
+
+TEST_F(WebCamQtTest, ClosingTheDialogIsACancel) {
+  auto facility = std::make_unique<FakeFacility>();
+  facility->Add({"Cam", "1"});
+  ScopedFacility cameras(std::move(facility));
+  TMemoryStream stream;
+  int err = -1;
+  WithModal("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); },
+            [&](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EXPECT_EQ(err, 255);
+  EXPECT_EQ(api_->LastMessage(), "WebCam_Get_Picture - нажали отмену (закрыли окно)");
+}
+
+}  // namespace
+}  // namespace vesk::test
