@@ -78,7 +78,8 @@ TEST_F(CliTest, PluginIsFoundBesideTheCoreLibrary) {
   const fs::path build = fs::path(VESK_CLI_PATH).parent_path();
   const fs::path lib = appDir() / "prefix" / "lib";
   fs::create_directories(lib);
-  fs::copy_file(build / "libvesk_core.so", lib / "libvesk_core.so");
+  // The tool asks for core by its soname.
+  fs::copy_file(build / "libvesk_core.so.0", lib / "libvesk_core.so.0");
   fs::copy_file(build / "libHash_GOST_R_34_11_94.so", lib / "libHash_GOST_R_34_11_94.so");
   const std::string env = "LD_LIBRARY_PATH='" + lib.string() + "'";
   EXPECT_EQ(Vesk("hash gost abc", env).out, kAbcHash);

@@ -15,6 +15,7 @@
 #include "db/connection.h"
 #include "db/generator_draw.h"
 #include "db/sqlite/sqlite_driver.h"
+#include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
 #include "support/api_fixture.h"
 #include "support/child_process.h"
@@ -174,8 +175,10 @@ TEST_P(GeneratorDrawFormTest, HolderThatLostTheFlagDrawsAgain) {
         driver->handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* context, void*, void* sql) {
           static bool paused = false;
-          const std::string text = static_cast<const char*>(sql);
-          if (!paused && text.starts_with("update _Vesk_Generators_ set Current_val")) {
+          // The statement as the engine runs it, after the dialect's translation.
+          std::string text = vesk::rtl::LowerCase(static_cast<const char*>(sql));
+          std::erase(text, '`');
+          if (!paused && text.starts_with("update _vesk_generators_ set current_val")) {
             paused = true;
             static_cast<ChildProcess*>(context)->Pause();
           }
