@@ -103,6 +103,7 @@ vesk_api_002::~vesk_api_002() {
     for (auto& [id, cursor] : meta_columns_cursors_) dbCloseCursor(err, cursor);
   }
   meta_tables_cursor_ = nullptr;
+  dictionary_names_of_ = nullptr;
   meta_columns_cursors_.clear();
 }
 
