@@ -4,21 +4,16 @@
 // back (at most 5 ms). Real time, since the commits wait for the disk. The
 // raw SQLite figures beside them do the same writes and reads on the same
 // file with the engine's own API: the floor that the disk and the engine's
-// journal set.
+// journal set. Reading a file back should reach at least half the raw rate.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "api/Tvesk_api.h"
+#include "bench_support.h"
 #include "rtl/stream.h"
 
 namespace {
@@ -26,37 +21,11 @@ namespace {
 constexpr std::size_t kFileSize = 10u << 20;
 constexpr std::size_t kMemoChars = 100u * 1024;
 
-// One application folder and database for the whole run.
-class BenchApi {
- public:
-  BenchApi() {
-    folder_ = std::filesystem::temp_directory_path() / ("vesk-store-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_ / "system");
-    ::setenv("VESK_APP_DIR", folder_.c_str(), 1);
-    api_ = std::make_unique<vesk_api_032>(17, nullptr, false, HostCallback(), nullptr, nullptr);
-    int err = 0;
-    api_->BuildConnectionString(err, "Access", "", "", "", "bench.db");
-    api_->dbConnect(err);
-    Check(err);
-  }
-  ~BenchApi() {
-    api_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-
-  vesk_api_032& api() { return *api_; }
-  std::string DatabasePath() const { return (folder_ / "system" / "bench.db").string(); }
-  void Check(int err) {
-    if (err != 0) throw std::runtime_error(api_->LastMessage());
-  }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<vesk_api_032> api_;
-};
+using vesk::bench::BenchApi;
+using vesk::bench::RawDatabase;
 
 BenchApi& Bench() {
-  static BenchApi bench;
+  static BenchApi bench("store-bench");
   return bench;
 }
 
@@ -129,21 +98,6 @@ BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same file store row written and read with SQLite alone: one bound
 // update in one transaction, and one select of the content.
-class RawDatabase {
- public:
-  RawDatabase() {
-    sqlite3_open_v2(Bench().DatabasePath().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_busy_timeout(db_, 10000);
-  }
-  ~RawDatabase() { sqlite3_close_v2(db_); }
-  sqlite3* db() { return db_; }
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 void BM_RawSqliteStoreFile(benchmark::State& state) {
   auto& b = Bench();
@@ -152,7 +106,7 @@ void BM_RawSqliteStoreFile(benchmark::State& state) {
   int err = 0;
   const long id = b.api().dbAddUpdateFileToStore(err, "raw.xls", 0, false, &source);
   b.Check(err);
-  RawDatabase raw;
+  RawDatabase raw(b.DatabasePath());
   std::size_t turn = 0;
   for (auto _ : state) {
     const auto& content = contents[++turn % 2];
@@ -175,7 +129,7 @@ void BM_RawSqliteReadFile(benchmark::State& state) {
   int err = 0;
   const long id = b.api().dbAddUpdateFileToStore(err, "rawread.xls", 0, false, &source);
   b.Check(err);
-  RawDatabase raw;
+  RawDatabase raw(b.DatabasePath());
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw.db(), "select body from _Vesk_File_Store_ where id=?", -1, &st, nullptr);

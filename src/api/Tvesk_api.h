@@ -158,6 +158,9 @@ class vesk_api {
   // The preloaded metadata tables cursor of vesk_api_002 and later, which the
   // statement rewriting of the base class reads.
   TADOQuery* meta_tables_cursor_ = nullptr;
+  // The dictionary table names of that cursor for the rewriting, read once.
+  std::vector<std::string> dictionary_names_;
+  const TADOQuery* dictionary_names_of_ = nullptr;
 };
 
 class vesk_api_001 : public vesk_api {

@@ -1,5 +1,7 @@
 #include "rtl/ansi_string.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -61,6 +63,15 @@ std::string MapCase(std::string_view s, Map map) {
   std::size_t pos = 0;
   while (pos < s.size()) {
     const std::size_t start = pos;
+    const auto byte = static_cast<unsigned char>(s[pos]);
+    if (byte < 0x80) {  // ASCII, most of any statement: nothing to decode
+      const char32_t mapped = map(byte);
+      if (mapped < 0x80) {
+        out.push_back(static_cast<char>(mapped));
+        ++pos;
+        continue;
+      }
+    }
     auto c = DecodeStrict(s, pos);
     if (!c) {
       // Keep stray bytes as they are rather than turning them into U+FFFD.
@@ -233,6 +244,15 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
     out.append(s.substr(start));
     return out;
   }
+  // Plain ASCII text without a match, the usual case, needs no decoding.
+  const auto ascii = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  const auto sameAscii = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
+  if (ascii(s) && ascii(from) && std::search(s.begin(), s.end(), from.begin(), from.end(), sameAscii) == s.end())
+    return std::string(s);
   // Compare code point by code point, so a match never depends on the byte
   // length of either case.
   std::vector<std::size_t> offsets;

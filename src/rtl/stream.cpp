@@ -93,6 +93,14 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
+  if (pos_ == Size()) {
+    // Appended without zeroing the new bytes first: a large write then
+    // touches its memory once.
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    data_.insert(data_.end(), bytes, bytes + count);
+    pos_ += count;
+    return count;
+  }
   // Writing past the end fills the gap with zeros, as the VCL does.
   if (pos_ + count > Size()) data_.resize(static_cast<std::size_t>(pos_ + count));
   std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));

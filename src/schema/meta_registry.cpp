@@ -135,6 +135,8 @@ void vesk_api_002::ClosePreloadedMetaData() {
     for (auto& [id, cursor] : meta_columns_cursors_) dbCloseCursor(err, cursor);
   }
   meta_tables_cursor_ = nullptr;
+  // The rewriting caches dictionary names by cursor; a new cursor may reuse the address.
+  dictionary_names_of_ = nullptr;
   meta_columns_cursors_.clear();
 }
 

@@ -55,6 +55,20 @@ void RequireRow(TADOQuery& cursor, const char* operation, long id) {
     throw std::runtime_error(std::string(operation) + ": в хранилище нет файла с id=" + std::to_string(id));
 }
 
+// The stored content written into `target` straight from the fetched row: a
+// file of many megabytes is copied once, where the field's value would copy it
+// three more times on its way.
+void WriteBody(TADOQuery& cursor, TStream& target) {
+  TField& body = cursor.FieldByName("body");
+  const vesk::db::Cell* cell = cursor.BrowseCell(body.Index());
+  if (cell == nullptr || (cell->kind != vesk::db::Cell::Kind::Blob && cell->kind != vesk::db::Cell::Kind::Text)) {
+    body.SaveToStream(target);
+    return;
+  }
+  const std::string_view bytes = cursor.CellBytes(*cell);
+  if (!bytes.empty()) target.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
 enum class StoreForm {
   File,    // vesk_api: a disk file; a non-zero id must name an existing row
   Stream,  // vesk_api_001: a stream or a disk file; a positive id without a row is created
@@ -203,7 +217,7 @@ void vesk_api::dbSaveFileFromStore(int& err, long id, TStream* target) {
                         dbGetCursor(err, std::string("select [id],body,File_name from ") + kTable + WhereId(id), 1, 1));
     if (err != 0) return;
     RequireRow(*cursor, "dbSaveFileFromStore", id);
-    cursor->FieldByName("body").SaveToStream(*target);
+    WriteBody(*cursor, *target);
   });
 }
 

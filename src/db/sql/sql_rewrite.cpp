@@ -2,8 +2,12 @@
 // passes: the date function of the dialect, and the dictionary tables of the
 // metadata version under their stored names ("tarif" -> "tarif_12").
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "api/Tvesk_api.h"
 #include "api/process_state.h"
@@ -31,27 +35,55 @@ std::string AdaptDateFunctions(std::string s, int dialect) {
 // The copy in which names are searched: delimiters blanked, upper case. Upper
 // case keeps every byte position: Latin and Cyrillic letters keep their length.
 std::string MatchingCopy(const std::string& s) {
-  static constexpr std::string_view kDelimiters = " .()=,[]-+*/'";
+  static const auto kDelimiter = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view(" .()=,[]-+*/'")) table[c] = true;
+    return table;
+  }();
   std::string copy = s;
   for (char& c : copy)
-    if (kDelimiters.find(c) != std::string_view::npos) c = ' ';
+    if (kDelimiter[static_cast<unsigned char>(c)]) c = ' ';
   return vesk::rtl::UpperCase(copy);
 }
 
-// Appends `suffix` to every whole-word occurrence of each dictionary table of
-// the cursor's rows.
-void AddSuffixes(std::string& s, TADOQuery& tables, const std::string& suffix) {
-  std::string copy = MatchingCopy(s);
-  for (tables.First(); !tables.Eof(); tables.Next()) {
-    if (!tables.FieldByName("is_spravochnik").AsBoolean()) continue;
-    std::string name(1, ' ');
-    name.append(vesk::rtl::UpperCase(tables.FieldByName("table_name").AsString())).append(1, ' ');
-    for (auto p = copy.find(name); p != std::string::npos; p = copy.find(name)) {
-      const std::size_t at = p + name.size() - 1;
-      s.insert(at, suffix);
-      copy.insert(at, suffix);
+// The order of the name list: by length first, so that most comparisons of a
+// statement's word with a name compare two lengths only.
+bool NameBefore(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The upper-case names of the dictionary tables among the cursor's rows, in
+// NameBefore order.
+std::vector<std::string> DictionaryTableNames(TADOQuery& tables) {
+  std::vector<std::string> names;
+  TField& isDictionary = tables.FieldByName("is_spravochnik");
+  TField& tableName = tables.FieldByName("table_name");
+  for (tables.First(); !tables.Eof(); tables.Next())
+    if (isDictionary.AsBoolean()) names.push_back(vesk::rtl::UpperCase(tableName.AsString()));
+  std::sort(names.begin(), names.end(), NameBefore);
+  return names;
+}
+
+// Appends `suffix` to every whole-word occurrence of a name of `names` (from
+// DictionaryTableNames). The statement's words are looked up among the names,
+// so the work grows with the statement plus the registry, not with their
+// product.
+void AddSuffixes(std::string& s, const std::vector<std::string>& names, const std::string& suffix) {
+  if (names.empty()) return;
+  const std::string copy = MatchingCopy(s);
+  std::vector<std::size_t> ends;  // where a dictionary name ends in `s`
+  for (std::size_t p = 0; p < copy.size();) {
+    if (copy[p] == ' ') {
+      ++p;
+      continue;
     }
+    const std::size_t end = std::min(copy.find(' ', p), copy.size());
+    if (std::binary_search(names.begin(), names.end(), std::string_view(copy).substr(p, end - p), NameBefore))
+      ends.push_back(end);
+    p = end;
   }
+  // From the end, so that each insertion leaves the earlier positions valid.
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) s.insert(*it, suffix);
 }
 
 }  // namespace
@@ -80,7 +112,16 @@ AnsiString vesk_api::dbReplaseSpravochnikTablesInString(AnsiString statement) {
           if (err != 0) throw std::runtime_error(last_message_);
           tables = ownCursor;
         }
-        AddSuffixes(s, *tables, suffix);
+        if (ownCursor != nullptr) {
+          AddSuffixes(s, DictionaryTableNames(*ownCursor), suffix);
+        } else {
+          // The preloaded cursor never changes, so its names are read once.
+          if (dictionary_names_of_ != tables) {
+            dictionary_names_ = DictionaryTableNames(*tables);
+            dictionary_names_of_ = tables;
+          }
+          AddSuffixes(s, dictionary_names_, suffix);
+        }
       }
     } catch (const std::exception& e) {
       Internal_SetLastError(e.what());
