@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace CLI {
 class App;
 }
@@ -14,8 +16,8 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g);
 void AddStoreCommands(CLI::App& app, GlobalOptions& g);
 void AddDemoCommand(CLI::App& app, GlobalOptions& g);
 
-// Creates the host's shared schema unless the database has it; false when it
-// was there already.
-bool InitDatabase(Session& s);
+// Creates the host's shared schema and the library's own tables, each unless
+// the database has it; says what it created, "" when nothing.
+std::string InitDatabase(Session& s);
 
 }  // namespace vesk::cli
