@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace CLI {
 class App;
 }
@@ -21,8 +23,8 @@ void AddMailCommands(CLI::App& app, GlobalOptions& g);
 void AddReportCommands(CLI::App& app, GlobalOptions& g);
 void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
 
-// Creates the host's shared schema unless the database has it; false when it
-// was there already.
-bool InitDatabase(Session& s);
+// Creates the host's shared schema and the library's own tables, each unless
+// the database has it; says what it created, "" when nothing.
+std::string InitDatabase(Session& s);
 
 }  // namespace vesk::cli

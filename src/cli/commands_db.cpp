@@ -8,7 +8,9 @@
 #include "cli/output.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
+#include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
+#include "schema/internal_tables.h"
 
 namespace vesk::cli {
 
@@ -23,22 +25,53 @@ bool ReturnsRows(const std::string& sql) {
 
 }  // namespace
 
-bool InitDatabase(Session& s) {
+std::string InitDatabase(Session& s) {
   auto& api = s.Api();
   int err = 0;
-  TStringList tables;
-  api.dbGetConnection(err)->GetTableNames(tables);
-  if (tables.IndexOf("_vesk_calcs_") >= 0) return false;
-  api.dbExecuteQueryGO(err, kHostSchemaSql);
-  s.Check(err, "creating the host schema failed");
-  return true;
+  std::vector<std::string> made;
+  if (!s.HasTable("_vesk_calcs_")) {
+    api.dbExecuteQueryGO(err, kHostSchemaSql);
+    s.Check(err, "creating the host schema failed");
+    made.push_back("the host's shared schema");
+  }
+  // The library's own tables too (the creation texts it uses on first use),
+  // so that no later command meets one missing.
+  namespace schema = vesk::schema;
+  const struct {
+    const char* table;
+    std::string creation;
+    bool script;
+  } internal[] = {
+      {"_Vesk_Generators_", std::string(schema::kGeneratorsCreate), false},
+      {"_Vesk_File_Store_", std::string(schema::kFileStoreCreate), false},
+      {"_Vesk_Variables_", schema::VariablesScript(), true},
+      {"_vesk_internal_memo_", schema::MemoTableCreate("_vesk_internal_memo_"), false},
+      {"_Vesk_simple_dic_catalog_", schema::SimpleDicScript(), true},
+      {"_Vesk_QR_Forms_Settings_", schema::QrFormsSettingsScript(), true},
+      {"_Vesk_Excel_Forms_Masks_", schema::ExcelFormsMasksScript(), true},
+  };
+  std::size_t internalMade = 0;
+  for (const auto& t : internal) {
+    if (s.HasTable(t.table)) continue;
+    if (t.script)
+      api.dbExecuteQueryGO(err, t.creation);
+    else
+      api.dbExecuteQuery(err, t.creation);
+    s.Check(err, std::string("creating ") + t.table + " failed");
+    ++internalMade;
+  }
+  if (internalMade > 0) made.push_back("the library's tables");
+  if (made.empty()) return {};
+  return "created " + (made.size() == 2 ? made[0] + " and " + made[1] : made[0]);
 }
 
 void AddDbCommands(CLI::App& app, GlobalOptions& g) {
   auto* init = app.add_subcommand("init", "create a workstation database: the host's shared schema");
   init->callback([&g] {
+    g.database.create = true;
     Session s(g);
-    PrintValue("result", InitDatabase(s) ? "created the host schema" : "already a workstation database", g.format);
+    const std::string made = InitDatabase(s);
+    PrintValue("result", made.empty() ? "already a workstation database" : made, g.format);
   });
 
   auto* sql = app.add_subcommand("sql", "run a statement through the library");
@@ -57,7 +90,7 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
     } else {
       const int rows = api.dbExecuteQuery(err, *statement);
       s.Check(err, "the statement failed");
-      PrintValue("rows_affected", std::to_string(rows), g.format);
+      PrintValue("rows_affected", Value::Integer(rows), g.format);
     }
   });
 
@@ -71,9 +104,15 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
   next->callback([&g, name] {
     Session s(g);
     int err = 0;
+    // The library makes a missing generator on first use (start 1, step 1);
+    // a mistyped name should not pass unnoticed.
+    const bool existed = s.HasTable("_Vesk_Generators_") &&
+                         s.Count("select count(*) from _Vesk_Generators_ where Table_name=" + vesk::db::QuoteText(*name),
+                                 "looking up generator " + *name + " failed") > 0;
     const int id = s.Api().dbGenerateId(err, *name);
     s.Check(err, "drawing from generator " + *name + " failed");
-    PrintValue("id", std::to_string(id), g.format);
+    if (!existed) std::fprintf(stderr, "vesk: generator %s did not exist; it was created (start 1, step 1)\n", name->c_str());
+    PrintValue("id", Value::Integer(id), g.format);
   });
   auto* create = gen->add_subcommand("create", "create a generator");
   create->add_option("name", *name)->required();

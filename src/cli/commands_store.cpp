@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "db/cursor/query.h"
+#include "db/sql/sql_text.h"
 
 namespace vesk::cli {
 
@@ -71,6 +72,13 @@ void AddMemoCommands(CLI::App& app, GlobalOptions& g) {
   get->callback([&g, table, id] {
     Session s(g);
     int err = 0;
+    // An empty memo keeps no rows either: both read as "no such memo" here.
+    const std::string missing = "memo " + std::to_string(*id) + " does not exist in " + *table;
+    vesk::db::CheckIdentifier(*table);
+    const std::string stored = table->front() == '[' ? vesk::db::UnquoteSqlSection(*table) : *table;
+    if (!s.HasTable(stored)) throw CommandFailure{missing, kExitMissing};
+    if (s.Count("select count(*) from " + *table + " where memo_id=" + std::to_string(*id), "reading memo failed") == 0)
+      throw CommandFailure{missing + " (or its text is empty)", kExitMissing};
     AnsiString t;
     s.Api().dbReadWriteInternalMemo(err, t, *id, true, *table);
     s.Check(err, "reading memo " + std::to_string(*id) + " failed");
@@ -89,7 +97,7 @@ void AddMemoCommands(CLI::App& app, GlobalOptions& g) {
     int memoId = *id;
     s.Api().dbReadWriteInternalMemo(err, t, memoId, false, *table);
     s.Check(err, "writing memo failed");
-    PrintValue("memo_id", std::to_string(memoId), g.format);
+    PrintValue("memo_id", Value::Integer(memoId), g.format);
   });
 }
 
@@ -109,16 +117,19 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
     int err = 0;
     const long stored = s.Api().dbAddUpdateFileToStore(err, *path, *id, *system, nullptr);
     s.Check(err, "storing " + *path + " failed");
-    PrintValue("id", std::to_string(stored), g.format);
+    PrintValue("id", Value::Integer(stored), g.format);
   });
 
   auto* get = file->add_subcommand("get", "write a stored file to PATH (a folder keeps the stored name)");
   get->add_option("id", *id)->required();
   get->add_option("path", *path)->required();
   get->callback([&g, path, id] {
+    namespace fs = std::filesystem;
+    const bool isFolder = fs::is_directory(*path) || path->back() == '/';
+    const fs::path folder = isFolder ? fs::path(*path) : fs::absolute(*path).parent_path();
+    if (!fs::is_directory(folder)) throw CommandFailure{"the folder " + folder.string() + " does not exist", 1};
     Session s(g);
     int err = 0;
-    const bool isFolder = std::filesystem::is_directory(*path);
     s.Api().dbSaveFileFromStore(err, *id, *path, !isFolder);
     s.Check(err, "reading stored file " + std::to_string(*id) + " failed");
   });
@@ -140,6 +151,9 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
   rm->callback([&g, id] {
     Session s(g);
     int err = 0;
+    if (!s.HasTable("_Vesk_File_Store_") ||
+        s.Count("select count(*) from _Vesk_File_Store_ where id=" + std::to_string(*id), "deleting failed") == 0)
+      throw CommandFailure{"stored file " + std::to_string(*id) + " does not exist", kExitMissing};
     s.Api().dbDeleteFileFromStore(err, *id);
     s.Check(err, "deleting stored file " + std::to_string(*id) + " failed");
   });
@@ -154,7 +168,7 @@ void AddCalcCommands(CLI::App& app, GlobalOptions& g) {
     int err = 0;
     const long id = s.Api().dbInsert_Empty_Calc(err);
     s.Check(err, "inserting a calculation failed");
-    PrintValue("calc_id", std::to_string(id), g.format);
+    PrintValue("calc_id", Value::Integer(id), g.format);
   });
   auto calcId = std::make_shared<int>(0);
   auto status = std::make_shared<std::string>();
@@ -164,6 +178,9 @@ void AddCalcCommands(CLI::App& app, GlobalOptions& g) {
   st->callback([&g, calcId, status] {
     Session s(g);
     int err = 0;
+    if (!s.HasTable("_vesk_calcs_") ||
+        s.Count("select count(*) from _vesk_calcs_ where id=" + std::to_string(*calcId), "reading the status failed") == 0)
+      throw CommandFailure{"calculation " + std::to_string(*calcId) + " does not exist", kExitMissing};
     if (!status->empty()) {
       s.Api().Raschet_Set_Status_t(err, *calcId, *status);
       s.Check(err, "setting the status failed");

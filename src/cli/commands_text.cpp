@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "crypto/cipher_settings.h"
 #include "rtl/ansi_string.h"
 #include "rtl/stream.h"
 
@@ -14,13 +15,13 @@ namespace vesk::cli {
 
 namespace {
 
+// The CheckNumDoc kind of a name or number; 0 when there is none.
 int DocumentKind(const std::string& kind) {
   static const std::map<std::string, int> names = {
       {"inn", 1}, {"okpo", 4}, {"ogrn", 5}, {"corr-account", 6}, {"account", 8}, {"snils", 9}, {"vin", 10}};
   if (auto it = names.find(vesk::rtl::LowerCase(kind)); it != names.end()) return it->second;
   const int n = vesk::rtl::StrToIntDef(kind, 0);
-  if (n < 1 || n > 10) throw CommandFailure{"unknown document kind \"" + kind + "\"", 1};
-  return n;
+  return n >= 1 && n <= 10 ? n : 0;
 }
 
 }  // namespace
@@ -62,8 +63,13 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
   auto number = std::make_shared<std::string>();
   auto flag = std::make_shared<int>(1);
   auto bankCode = std::make_shared<std::string>();
+  // An unknown kind is a usage error, not a number found invalid (exit 1).
+  const CLI::Validator knownKind(
+      [](std::string& k) { return DocumentKind(k) != 0 ? std::string() : "unknown document kind \"" + k + "\""; },
+      "KIND");
   check->add_option("kind", *kind, "inn, okpo, ogrn, corr-account, account, snils, vin, or the number 1..10")
-      ->required();
+      ->required()
+      ->check(knownKind);
   check->add_option("number", *number)->required();
   check->add_option("--flag", *flag, "form of an OGRN: 1 for 13 digits, 0 for 15");
   check->add_option("--bank-code", *bankCode, "the bank's 9-digit code, for accounts");
@@ -103,7 +109,15 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
     sub->add_option("--key-file", *keyFile, "cipher settings file (default: VESK_CIPHER_KEY_FILE)");
     sub->callback([&g, encipher, text, input, output, keyFile, textOption] {
       if (textOption->count() == 0 && input->empty()) throw CommandFailure{"give the text or --in FILE", 1};
-      if (!keyFile->empty()) ::setenv("VESK_CIPHER_KEY_FILE", keyFile->c_str(), 1);
+      if (!keyFile->empty()) {
+        // Read here first, so that a bad file is blamed on the flag that named it.
+        try {
+          vesk::crypto::LoadCipherSettingsFile(*keyFile);
+        } catch (const std::exception& e) {
+          throw CommandFailure{std::string("--key-file: ") + e.what(), 1};
+        }
+        ::setenv(vesk::crypto::kCipherKeyFileVariable, keyFile->c_str(), 1);
+      }
       Session s(g, false);
       auto& api = s.Api();
       unsigned long key[8];

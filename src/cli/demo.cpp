@@ -78,6 +78,7 @@ void AddDemoCommand(CLI::App& app, GlobalOptions& g) {
     options.database = {};
     options.database.appDir = std::filesystem::absolute(*folder).string();
     options.database.db = "workstation.db";
+    options.database.create = true;
     std::printf("vesk demo in %s\n\n", options.database.appDir.c_str());
     Session s(options);
     auto& host = s.Api();

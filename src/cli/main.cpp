@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
       [](const CLI::App* a, const CLI::Error& e) { return "vesk: " + CLI::FailureMessage::simple(a, e); });
 
   auto& db = g.database;
-  app.add_option("--app-dir", db.appDir, "application folder (default: VESK_APP_DIR, else the current folder)");
-  app.add_option("--db", db.db, "embedded database: a file name under <app>/system/, or a path")
-      ->capture_default_str();
+  app.add_option("--app-dir", db.appDir,
+                 "application folder (default: VESK_APP_DIR, else $XDG_DATA_HOME/vesk, else ~/.local/share/vesk)");
+  app.add_option("--db", db.db,
+                 "embedded database: a file name under <app>/system/, or a path (default: vesk.db; an other file "
+                 "must exist, except for init)");
   app.add_option("--kind", db.kind, "database kind: \"MS SQL 2005\", Access, Access2, DBF, DBF_MS, Text_Files, Oracle, Oracle1");
   app.add_option("--server", db.server, "server (MS SQL, Oracle), database password (Access) or character set (DBF_MS)");
   app.add_option("--user", db.user, "user name");

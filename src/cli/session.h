@@ -13,11 +13,12 @@ namespace vesk::cli {
 enum class Format { Text, Csv, Json };
 
 struct DatabaseOptions {
-  std::string appDir;            // --app-dir; VESK_APP_DIR; else the current folder
-  std::string db = "vesk.db";    // --db: a file name under <app>/system/, or a path
+  std::string appDir;            // --app-dir; VESK_APP_DIR; else DefaultAppDir()
+  std::string db;                // --db: a file name under <app>/system/, or a path; "" for system/vesk.db
   std::string kind;              // --kind and the other BuildConnectionString arguments
   std::string server, user, password, database;
   std::string connectionString;  // --connection-string, used as given
+  bool create = false;           // the command makes a --db file that is missing (init, demo)
 };
 
 struct GlobalOptions {
@@ -32,6 +33,10 @@ struct CommandFailure {
   std::string what;
   int code = 1;
 };
+
+// The exit code when the thing a command names (a memo, a stored file, a
+// calculation) does not exist.
+inline constexpr int kExitMissing = 3;
 
 class Session {
  public:
@@ -51,15 +56,26 @@ class Session {
   // Throws CommandFailure ("<what>: <last message>", the code) when err != 0.
   void Check(int err, const std::string& what);
 
+  // Whether the database has table `name` (any letter case).
+  bool HasTable(const std::string& name);
+  // The integer the query gives (a count); throws CommandFailure on failure.
+  int Count(const std::string& sql, const std::string& what);
+
  private:
   void Connect();
 
   GlobalOptions options_;
+  bool default_app_dir_ = false;
   TStringList log_;
   std::unique_ptr<vesk_api_032> api_;
 };
 
-// Applies --app-dir (or the current folder) as the application folder.
-void ApplyAppDir(const DatabaseOptions& options);
+// The application folder when neither --app-dir nor VESK_APP_DIR names one:
+// $XDG_DATA_HOME/vesk, else ~/.local/share/vesk.
+std::string DefaultAppDir();
+
+// Applies --app-dir, else VESK_APP_DIR, else DefaultAppDir() as the
+// application folder; true when it is the default.
+bool ApplyAppDir(const DatabaseOptions& options);
 
 }  // namespace vesk::cli

@@ -151,8 +151,7 @@ CipherSettings ParseCipherSettings(std::string_view text, std::string_view sourc
 CipherSettings LoadCipherSettingsFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in || std::filesystem::is_directory(path)) {
-    throw CipherSettingsError("Cannot read the cipher settings file " + path + " (named by " +
-                              kCipherKeyFileVariable + ")");
+    throw CipherSettingsError("Cannot read the cipher settings file " + path);
   }
   std::ostringstream text;
   text << in.rdbuf();
@@ -163,7 +162,11 @@ CipherSettings LoadCipherSettingsFile(const std::string& path) {
 CipherSettings CurrentCipherSettings() {
   const char* path = std::getenv(kCipherKeyFileVariable);
   if (path == nullptr || *path == '\0') return DefaultCipherSettings();
-  return LoadCipherSettingsFile(path);
+  try {
+    return LoadCipherSettingsFile(path);
+  } catch (const CipherSettingsError& e) {
+    throw CipherSettingsError(std::string(e.what()) + " (named by " + kCipherKeyFileVariable + ")");
+  }
 }
 
 void BuiltInKeyWords(unsigned long* words) {

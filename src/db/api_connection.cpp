@@ -33,6 +33,7 @@ void vesk_api::dbConnect(int& err) {
     if (connection_->Connected()) connection_->Close();
     connection_->SetConnectionString(connection_string_);
     connection_->Open();
+    for (const std::string& notice : connection_->driver().Notices()) WriteLogLine(notice);
     auto& process = vesk::api::Process();
     if (!process.advanced_logging_read) {
       int varErr = 0;

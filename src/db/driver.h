@@ -94,6 +94,10 @@ class Driver {
   virtual std::string RowIdColumn() const { return {}; }
   // Row id of the last INSERT on this connection (LastInsertId feature).
   virtual std::int64_t LastInsertId() { return 0; }
+
+  // What opening found that a person should hear of although the database
+  // opened (a file of a folder that cannot be a table), one text each.
+  virtual std::vector<std::string> Notices() const { return {}; }
 };
 
 // Opens the driver that serves the connection string `text`: its provider

@@ -140,6 +140,26 @@ TEST_F(ApiTest, ConnectTwiceReopensAndReadsLoggingSwitchOnce) {
   EXPECT_NE(log_.Text().find("vesk_api::~vesk_api зашли"), std::string::npos);
 }
 
+TEST_F(AppDirTest, AFolderWithABadFileOpensAndLogsTheFile) {
+  const std::filesystem::path folder = appDir() / "texts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "good.csv") << "x\n1\n";
+  std::ofstream(folder / "empty.csv");
+  TStringList log;
+  vesk_api_032 api(1, nullptr, false, HostCallback(), nullptr, &log);
+  int err = 0;
+  api.BuildConnectionString(err, "Text_Files", "", "", "", folder.string());
+  api.dbConnect(err);
+  ASSERT_API_OK(api, err);
+  const std::string notice = "The file '" + (folder / "empty.csv").string() + "' cannot be read as a table: ";
+  EXPECT_NE(log.Text().find(notice), std::string::npos) << log.Text();
+  EXPECT_EQ(api.dbGetIntFromQuery(err, "select x from good", 0), 1);
+  EXPECT_API_OK(api, err);
+  api.dbGetIntFromQuery(err, "select x from empty", 0);
+  EXPECT_EQ(err, 255);
+  EXPECT_NE(api.LastMessage().find(notice), std::string::npos) << api.LastMessage();
+}
+
 TEST_F(AppDirTest, ConnectFailuresGive255AndAMessage) {
   std::filesystem::create_directories(appDir() / "system");
   std::ofstream(appDir() / "system" / "junk.db") << "this is not a database file at all, just text............";

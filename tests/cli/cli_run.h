@@ -12,7 +12,7 @@ namespace vesk::test {
 
 class CliTest : public AppDirTest {
  protected:
-  // Runs the tool with `args` (shell words); `env` (shell assignments) goes before it.
+  // Runs the tool with `args` (shell words); `env` (words for env(1)) changes its environment.
   CliRun Vesk(const std::string& args, const std::string& env = "") { return RunVesk(appDir(), args, env); }
 };
 

@@ -12,6 +12,8 @@
 namespace vesk::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST_F(CliTest, DemoTellsEveryStep) {
   const CliRun run = Vesk("demo demo");
   ASSERT_EQ(run.exit, 0) << run.out;
@@ -56,7 +58,15 @@ TEST_F(CliTest, BadInputGivesAClearError) {
       {"check account 40702810500000000001", 2,
        "vesk: checking failed: CheckNumDoc - the bank code '' has no character at position 7"},
       {"check ogrn 11223344556X0", 2, "vesk: checking failed: CheckNumDoc - '11223344556X' is not a valid integer"},
-      {"check passport 123", 1, "vesk: unknown document kind \"passport\""},
+      {"check passport 123", 105, "vesk: kind: unknown document kind \"passport\""},
+      {"--db /nonexistent/dir/x.db sql 'select 1'", 1, "vesk: the folder /nonexistent/dir does not exist"},
+      {"--app-dir /nonexistent/app sql 'select 1'", 1, "vesk: the application folder /nonexistent/app does not exist"},
+      {"--db other.db sql 'select 1'", 1, "other.db does not exist (vesk init --db other.db creates one)"},
+      {"memo get 99", 3, "vesk: memo 99 does not exist in _vesk_internal_memo_"},
+      {"file rm 5", 3, "vesk: stored file 5 does not exist"},
+      {"calc status 4 --set Оформлен", 3, "vesk: calculation 4 does not exist"},
+      {"file get 1 missing/", 1, "vesk: the folder missing/ does not exist"},
+      {"cipher enc x --key-file nope.txt", 1, "vesk: --key-file: Cannot read the cipher settings file nope.txt\n"},
       {"--connection-string 'Driver=x' --kind bogus sql 'select 1'", 1, "vesk: unknown database kind \"bogus\""},
   };
   for (const Case& c : cases) {
@@ -74,12 +84,51 @@ TEST_F(CliTest, InitThenSqlInEveryFormat) {
   EXPECT_EQ(Vesk("sql 'select id, name from _vesk_partneri_'").out,
             "id  name\n--  ------------\n7   Ромашка, ООО\n(1 row)\n");
   EXPECT_EQ(Vesk("--format csv sql 'select id, name from _vesk_partneri_'").out, "id,name\n7,\"Ромашка, ООО\"\n");
-  EXPECT_EQ(Vesk("--format json sql 'select id from _vesk_partneri_'").out, "[\n  {\n    \"id\": \"7\"\n  }\n]\n");
+  EXPECT_EQ(Vesk("--format json sql 'select id from _vesk_partneri_'").out, "[\n  {\n    \"id\": 7\n  }\n]\n");
   // Columns named alike keep every value.
   EXPECT_EQ(Vesk("--format json sql 'select p.id, q.id, p.id from _vesk_partneri_ p, _vesk_partneri_ q'").out,
-            "[\n  {\n    \"id\": \"7\",\n    \"id_2\": \"7\",\n    \"id_3\": \"7\"\n  }\n]\n");
+            "[\n  {\n    \"id\": 7,\n    \"id_2\": 7,\n    \"id_3\": 7\n  }\n]\n");
   EXPECT_EQ(Vesk("init").out, "already a workstation database\n");
   EXPECT_EQ(Vesk("--format json init").out, "{\"result\":\"already a workstation database\"}\n");
+}
+
+TEST_F(CliTest, ScriptFormatsAreTypedAndIndependentOfTheWorkstation) {
+  ASSERT_EQ(Vesk("--db t.db init").exit, 0);
+  ASSERT_EQ(Vesk("--db t.db sql 'create table v (z varchar(9), r float, b bit, d datetime, dd date, n int)'").exit, 0);
+  ASSERT_EQ(Vesk("--db t.db sql \"insert into v values ('a,b', 1.5, 1, 45000.5, 45000, null)\"").exit, 0);
+  const std::string select = "--db t.db sql 'select z, r, b, d, dd, n, 7 as i from v'";
+  EXPECT_EQ(Vesk("--format json " + select).out,
+            "[\n  {\n    \"z\": \"a,b\",\n    \"r\": 1.5,\n    \"b\": true,\n    \"d\": \"2023-03-15T12:00:00\",\n"
+            "    \"dd\": \"2023-03-15\",\n    \"n\": null,\n    \"i\": 7\n  }\n]\n");
+  EXPECT_EQ(Vesk("--format csv " + select).out, "z,r,b,d,dd,n,i\n\"a,b\",1.5,true,2023-03-15T12:00:00,2023-03-15,,7\n");
+  // The table for people keeps the workstation's settings.
+  EXPECT_NE(Vesk(select).out.find("a,b  1,5  True  15.03.2023 12:00:00  15.03.2023     7"), std::string::npos)
+      << Vesk(select).out;
+  EXPECT_EQ(Vesk("--format json --db t.db memo set 0 x").out, "{\"memo_id\":1}\n");
+}
+
+TEST_F(CliTest, TheDefaultApplicationFolderFollowsXdg) {
+  const std::string unset = "-u VESK_APP_DIR ";
+  const fs::path data = appDir() / "data", home = appDir() / "home";
+  ASSERT_EQ(Vesk("init", unset + "XDG_DATA_HOME=" + data.string()).exit, 0);
+  EXPECT_TRUE(fs::exists(data / "vesk" / "system" / "vesk.db"));
+  ASSERT_EQ(Vesk("var set k v", unset + "-u XDG_DATA_HOME HOME=" + home.string()).exit, 0);
+  EXPECT_TRUE(fs::exists(home / ".local" / "share" / "vesk" / "system" / "vesk.db"));
+  EXPECT_FALSE(fs::exists(appDir() / "system"));  // nothing in the current folder
+  EXPECT_NE(Vesk("--help").out.find("$XDG_DATA_HOME/vesk, else ~/.local/share/vesk"), std::string::npos);
+}
+
+TEST_F(CliTest, InitMakesEveryTableTheLibraryUses) {
+  ASSERT_EQ(Vesk("init").out, "created the host's shared schema and the library's tables\n");
+  const CliRun read = Vesk("-v var get anything");
+  EXPECT_EQ(read.exit, 0);
+  EXPECT_EQ(read.out.find("no such table"), std::string::npos) << read.out;
+  for (const char* table : {"_Vesk_Generators_", "_Vesk_File_Store_", "_Vesk_Variables_", "_vesk_internal_memo_",
+                            "_Vesk_simple_dic_catalog_", "_Vesk_QR_Forms_Settings_", "_Vesk_Excel_Forms_Masks_"})
+    EXPECT_EQ(Vesk(std::string("sql 'select count(*) as n from ") + table + "'").exit, 0) << table;
+  // A generator drawn from before it exists is made, and the tool says so.
+  EXPECT_EQ(Vesk("gen next fresh").out, "vesk: generator fresh did not exist; it was created (start 1, step 1)\n1\n");
+  EXPECT_EQ(Vesk("gen next fresh").out, "2\n");
 }
 
 TEST_F(CliTest, FailingStatementGivesTheDriversMessage) {

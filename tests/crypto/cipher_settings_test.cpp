@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "crypto/cipher_container.h"
@@ -151,6 +152,22 @@ TEST_F(CipherKeyFileTest, BuiltInKeyComesFromTheFileWhenNamed) {
   EXPECT_EQ(words[0], 0x00000001ul);
   EXPECT_EQ(words[5], 0xDEADBEEFul);
   EXPECT_THROW(BuiltInKeyWords(nullptr), std::invalid_argument);
+}
+
+TEST_F(CipherKeyFileTest, AnUnreadableFileIsBlamedOnWhatNamedIt) {
+  const std::string missing = (appDir() / "missing.key").string();
+  auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const CipherSettingsError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message([&] { LoadCipherSettingsFile(missing); }), "Cannot read the cipher settings file " + missing);
+  test::ScopedEnv named(kCipherKeyFileVariable, missing);
+  EXPECT_EQ(message([] { CurrentCipherSettings(); }),
+            "Cannot read the cipher settings file " + missing + " (named by VESK_CIPHER_KEY_FILE)");
 }
 
 TEST_F(CipherKeyFileTest, TableOfTheFileIsUsedForCiphering) {

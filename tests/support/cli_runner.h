@@ -21,7 +21,7 @@ struct CliRun {
 namespace detail {
 
 inline FILE* StartVesk(const std::filesystem::path& folder, const std::string& args, const std::string& env) {
-  const std::string command = "cd '" + folder.string() + "' && " + env + " '" VESK_CLI_PATH "' " + args + " 2>&1";
+  const std::string command = "cd '" + folder.string() + "' && env " + env + " '" VESK_CLI_PATH "' " + args + " 2>&1";
   return ::popen(command.c_str(), "r");
 }
 
@@ -38,7 +38,7 @@ inline CliRun FinishVesk(FILE* pipe) {
 }  // namespace detail
 
 // Runs the tool with `args` (shell words) in `folder` and waits for it;
-// `env` (shell assignments) goes before it.
+// `env` (words for env(1): assignments, -u NAME) changes its environment.
 inline CliRun RunVesk(const std::filesystem::path& folder, const std::string& args, const std::string& env = "") {
   return detail::FinishVesk(detail::StartVesk(folder, args, env));
 }

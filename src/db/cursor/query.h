@@ -123,6 +123,9 @@ class TADOQuery {
   bool Modified() const;
   // Cannot-modify errors (read-only lock, no single base table) come here,
   // before anything changes. Edit on an empty cursor inserts, as the VCL does.
+  // When the statement reads the table more than once (a self-join), edits go
+  // to the alias of the first column that names one; from here on the fields
+  // of its other aliases are read-only.
   void Edit();
   void Insert();  // a new empty record before the current one
   void Append();  // a new empty record at the end

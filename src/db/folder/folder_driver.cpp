@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <map>
 
+#include "db/cursor/select_source.h"
 #include "db/folder/code_page_table.h"
 #include "db/folder/sqlite_csv_vtab.h"
+#include "db/folder/sqlite_damaged_vtab.h"
 #include "db/folder/sqlite_dbf_vtab.h"
 #include "db/sqlite/sqlite_driver.h"
 #include "db/folder/sqlite_vtab_arguments.h"
@@ -21,14 +23,27 @@ namespace fs = std::filesystem;
 // transactions (callers that wrap writes in one skip it).
 class FolderDriver final : public Driver {
  public:
-  FolderDriver(std::unique_ptr<SqliteDriver> sqlite, std::string name)
-      : sqlite_(std::move(sqlite)), name_(std::move(name)) {}
+  // `damaged`: the stand-in tables of files that cannot be tables, with why.
+  FolderDriver(std::unique_ptr<SqliteDriver> sqlite, std::string name,
+               std::vector<std::pair<std::string, std::string>> damaged)
+      : sqlite_(std::move(sqlite)), name_(std::move(name)), damaged_(std::move(damaged)) {}
 
   std::string Name() const override { return name_; }
   bool Supports(DriverFeature feature) const override {
     return feature != DriverFeature::Transactions && sqlite_->Supports(feature);
   }
-  std::unique_ptr<Statement> Prepare(std::string_view sql) override { return sqlite_->Prepare(sql); }
+  std::unique_ptr<Statement> Prepare(std::string_view sql) override {
+    try {
+      return sqlite_->Prepare(sql);
+    } catch (const DbError& e) {
+      // A statement on a stand-in fails before it reaches it when it names a
+      // column: the damaged file is what the caller needs to hear of.
+      for (const auto& [table, message] : damaged_)
+        if (CountNameOccurrences(sql, table) > 0)
+          throw DbError(ErrorCategory::Statement, message, e.engineMessage(), e.nativeCode());
+      throw;
+    }
+  }
   void BeginTransaction() override { sqlite_->BeginTransaction(); }
   void Commit() override { sqlite_->Commit(); }
   void Rollback() override { sqlite_->Rollback(); }
@@ -37,10 +52,16 @@ class FolderDriver final : public Driver {
   std::string QuoteIdentifier(std::string_view name) const override { return sqlite_->QuoteIdentifier(name); }
   std::string RowIdColumn() const override { return sqlite_->RowIdColumn(); }
   std::int64_t LastInsertId() override { return sqlite_->LastInsertId(); }
+  std::vector<std::string> Notices() const override {
+    std::vector<std::string> out;
+    for (const auto& d : damaged_) out.push_back(d.second);
+    return out;
+  }
 
  private:
   std::unique_ptr<SqliteDriver> sqlite_;
   std::string name_;
+  std::vector<std::pair<std::string, std::string>> damaged_;
 };
 
 // The files of `folder` with one of `extensions` (any letter case), by table
@@ -74,27 +95,33 @@ std::map<std::string, fs::path> FolderTables(const std::string& folder, const st
   return tables;
 }
 
-std::unique_ptr<Driver> OpenFolder(const std::string& folder, const std::string& name,
+std::unique_ptr<Driver> OpenFolder(const std::string& name,
                                    const std::map<std::string, fs::path>& tables, void (*registerModule)(sqlite3*),
                                    const std::string& module, const std::string& options) {
   SqliteOptions memory;
   memory.path = ":memory:";
   auto sqlite = std::make_unique<SqliteDriver>(memory);
   registerModule(sqlite->handle());
+  RegisterDamagedModule(sqlite->handle());
+  std::vector<std::pair<std::string, std::string>> damaged;
   for (const auto& [key, file] : tables) {
-    const std::string sql = "CREATE VIRTUAL TABLE " + sqlite->QuoteIdentifier(file.stem().string()) + " USING " +
-                            module + "(file=" + QuoteVtabArgument(file.string()) + options + ")";
+    const std::string table = sqlite->QuoteIdentifier(file.stem().string());
     try {
-      sqlite->Execute(sql);
+      sqlite->Execute("CREATE VIRTUAL TABLE " + table + " USING " + module + "(file=" +
+                      QuoteVtabArgument(file.string()) + options + ")");
     } catch (const DbError& e) {
-      throw DbError(ErrorCategory::Connection, "Cannot open the folder '" + folder + "' as a database",
-                    e.engineMessage(), e.nativeCode());
+      // Why a stand-in: one empty or damaged file must not take the folder's
+      // other tables with it; the statements that use this one fail naming it.
+      const std::string message = "The file '" + file.string() + "' cannot be read as a table: " +
+                                  (e.engineMessage().empty() ? e.what() : e.engineMessage());
+      sqlite->Execute("CREATE VIRTUAL TABLE " + table + " USING damaged(message=" + QuoteVtabArgument(message) + ")");
+      damaged.emplace_back(file.stem().string(), message);
     }
   }
   // Why: tables created here would live only in memory and vanish with the
   // connection; refusing writes says so instead of losing them.
   sqlite->Execute("PRAGMA query_only = 1");
-  return std::make_unique<FolderDriver>(std::move(sqlite), name);
+  return std::make_unique<FolderDriver>(std::move(sqlite), name, std::move(damaged));
 }
 
 }  // namespace
@@ -103,13 +130,13 @@ std::unique_ptr<Driver> OpenDbfFolder(const std::string& folder, rtl::CodePage f
   const auto tables = FolderTables(folder, "DBF tables", {".dbf"});
   const std::string options =
       std::string(", charset=") + (fallback == rtl::CodePage::Cp866 ? "'CP866'" : "'WIN1251'");
-  return OpenFolder(folder, "DBF", tables, RegisterDbfModule, "dbf", options);
+  return OpenFolder("DBF", tables, RegisterDbfModule, "dbf", options);
 }
 
 std::unique_ptr<Driver> OpenTextFolder(const std::string& folder, TextCharset charset) {
   const auto tables = FolderTables(folder, "text files", {".csv", ".txt"});
   const char* name = charset == TextCharset::Utf8 ? "'UTF-8'" : charset == TextCharset::Windows1251 ? "'WIN1251'" : "'AUTO'";
-  return OpenFolder(folder, "text-file", tables, RegisterCsvModule, "csv", std::string(", charset=") + name);
+  return OpenFolder("text-file", tables, RegisterCsvModule, "csv", std::string(", charset=") + name);
 }
 
 }  // namespace vesk::db

@@ -186,7 +186,10 @@ TEST_F(TextFilesTest, TheCharacterSetSettingAndBadFiles) {
   {
     ScopedEnv charset("VESK_TEXT_FILES_CHARSET", "UTF-8");  // restored when the block ends
     TADOConnection strict(ConnectionString());
-    EXPECT_TRUE(FailsWith([&] { strict.Open(); }, ErrorCategory::Connection, "a.csv' is not UTF-8 text: byte 9"));
+    ASSERT_TRUE(Succeeds([&] { strict.Open(); }));
+    TADOQuery q(&strict);
+    q.SetSQLText("select name from a");
+    EXPECT_TRUE(FailsWith([&] { q.Open(); }, ErrorCategory::Statement, "a.csv' is not UTF-8 text: byte 9"));
     ::setenv("VESK_TEXT_FILES_CHARSET", "WIN1251", 1);
     TADOConnection ansi(ConnectionString());
     ASSERT_TRUE(Succeeds([&] { ansi.Open(); }));
@@ -206,12 +209,22 @@ TEST_F(TextFilesTest, TheCharacterSetSettingAndBadFiles) {
       {"c.csv", "x\n\"open\n", "c.csv': a quote opened in the record of line 2 is never closed"},
       {"d.csv", "", "d.csv': it is empty; its first line should name the columns"},
   };
+  // Bad files leave the folder's other tables usable; using one fails naming it.
+  fs::remove_all(folder_);
+  fs::create_directories(folder_);
+  Write("good.csv", "x\n1\n");
+  for (const auto& c : cases) Write(c.name, c.bytes);
+  TADOConnection conn(ConnectionString());
+  ASSERT_TRUE(Succeeds([&] { conn.Open(); }));
+  EXPECT_EQ(Query(conn, "select x from good")->Fields(0).AsString(), "1");
+  EXPECT_EQ(conn.driver().Notices().size(), 3u);
   for (const auto& c : cases) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    Write(c.name, c.bytes);
-    TADOConnection conn(ConnectionString());
-    EXPECT_TRUE(FailsWith([&] { conn.Open(); }, ErrorCategory::Connection, c.message)) << c.name;
+    TADOQuery q(&conn);
+    q.SetSQLText("select * from " + fs::path(c.name).stem().string());
+    EXPECT_TRUE(FailsWith([&] { q.Open(); }, ErrorCategory::Statement,
+                          "The file '" + (folder_ / c.name).string() + "' cannot be read as a table: "))
+        << c.name;
+    EXPECT_TRUE(FailsWith([&] { q.Open(); }, ErrorCategory::Statement, c.message)) << c.name;
   }
   // A separator after the last field on data lines only is no extra field.
   fs::remove_all(folder_);

@@ -162,37 +162,66 @@ TEST_F(DbfFolderTest, BadFoldersAndFilesFailNamingThem) {
     std::function<void()> prepare;
     std::string path;
     std::string message;
-  } cases[] = {
+  } folders[] = {
       {"missing folder", [] {}, (appDir() / "nowhere").string(),
        "The folder of DBF tables '" + (appDir() / "nowhere").string() + "' does not exist"},
-      {"not a DBF", [&] { WriteFile(folder / "notes.dbf", "These are not the rows you are looking for."); },
-       folder.string(), "notes.dbf' is not a DBF table (unknown version byte 0x54)"},
-      {"truncated", [&] {
-         fs::remove(folder / "notes.dbf");
-         const std::string good = DbfBuilder({{"A", 'C', 10}}).Add({"a"}).Add({"b"}).Bytes();
-         WriteFile(folder / "cut.dbf", good.substr(0, good.size() - 6));
-       },
-       folder.string(), "cut.dbf' is damaged: the header counts 2 records of 11 bytes, but the file holds only 1"},
       {"same name twice", [&] {
-         fs::remove(folder / "cut.dbf");
          WriteFile(folder / "twin.dbf", DbfBuilder({{"A", 'C', 1}}).Bytes());
          WriteFile(folder / "TWIN.DBF", DbfBuilder({{"A", 'C', 1}}).Bytes());
        },
        folder.string(), "would both be the table"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : folders) {
     c.prepare();
     TADOConnection conn(BuildConnection("DBF", "", "Admin", "", c.path).connection_string);
     EXPECT_TRUE(FailsWith([&] { conn.Open(); }, ErrorCategory::Connection, c.message)) << c.name;
   }
-  // A memo block that is not there fails the statement that reads it.
   fs::remove(folder / "twin.dbf");
   fs::remove(folder / "TWIN.DBF");
+
+  // A bad file leaves the folder's other tables usable; using it fails naming it.
+  WriteFile(folder / "good.dbf", DbfBuilder({{"A", 'C', 4}}).Add({"fine"}).Bytes());
+  const std::string cut = DbfBuilder({{"A", 'C', 10}}).Add({"a"}).Add({"b"}).Bytes();
+  struct {
+    const char* file;
+    std::string bytes;
+    std::string reason;
+  } files[] = {
+      {"notes.dbf", "These are not the rows you are looking for.", "is not a DBF table (unknown version byte 0x54)"},
+      {"cut.dbf", cut.substr(0, cut.size() - 6),
+       "is damaged: the header counts 2 records of 11 bytes, but the file holds only 1"},
+      {"empty.dbf", "", "empty.dbf"},
+  };
+  for (const auto& f : files) WriteFile(folder / f.file, f.bytes);
+  auto conn = Connect("DBF", folder);
+  EXPECT_EQ(Query(*conn, "select A from good")->Fields(0).AsString(), "fine");
+  const std::vector<std::string> notices = conn->driver().Notices();
+  ASSERT_EQ(notices.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string path = (folder / files[i].file).string();
+    TADOQuery q(conn.get());
+    q.SetSQLText("select count(*) from " + fs::path(files[i].file).stem().string());
+    EXPECT_TRUE(FailsWith([&] { q.Open(); }, ErrorCategory::Statement,
+                          "The file '" + path + "' cannot be read as a table: "))
+        << files[i].file;
+    EXPECT_TRUE(FailsWith([&] { q.Open(); }, ErrorCategory::Statement, files[i].reason)) << files[i].file;
+    EXPECT_NE(std::find_if(notices.begin(), notices.end(),
+                           [&](const std::string& n) {
+                             return n.find("The file '" + path + "' cannot be read as a table: ") == 0 &&
+                                    n.find(files[i].reason) != std::string::npos;
+                           }),
+              notices.end())
+        << files[i].file;
+  }
+  for (const auto& f : files) fs::remove(folder / f.file);
+  fs::remove(folder / "good.dbf");
+
+  // A memo block that is not there fails the statement that reads it.
   std::vector<std::uint32_t> blocks;
   WriteFile(folder / "memo.dbf", DbfBuilder({{"M", 'M', 10}}, 0x83).Add({"        77"}).Bytes());
   WriteFile(folder / "memo.dbt", BuildMemo(MemoFormat::Dbase3, {"a"}, blocks));
-  auto conn = Connect("DBF", folder);
-  TADOQuery q(conn.get());
+  auto memoConn = Connect("DBF", folder);
+  TADOQuery q(memoConn.get());
   q.SetSQLText("select M from memo");
   EXPECT_TRUE(FailsWith([&] { q.Open(); }, ErrorCategory::Statement, "Memo block 77 is past the end of '"));
 }
