@@ -146,11 +146,11 @@ std::string JetTranslator::ColumnType(bool& isText, bool& isCounter) {
     if (!(IsWord("precision") || IsWord("varying") || IsWord("char") || IsWord("character") ||
           IsWord("varchar") || IsWord("text") || IsWord("binary") || IsWord("big") || IsWord("int")))
       break;
-    written += " " + std::string(Next().text);
+    written.append(" ").append(Next().text);
   }
   std::string args;
   if (AcceptSymbol("(")) {
-    args = "(";
+    args.assign(1, '(');
     while (!IsSymbol(")") && Peek().kind != JetTokenKind::End) {
       const JetToken& t = Next();
       args += t.text;

@@ -4,21 +4,10 @@
 #include <string>
 
 #include "db/sql/jet_translator.h"
+#include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::db {
-namespace {
-
-std::string BacktickQuoted(std::string_view name) {
-  std::string out = "`";
-  for (char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  return out + "`";
-}
-
-}  // namespace
 
 std::string JetTranslator::Select() {
   if (AcceptSymbol("(")) {  // (SELECT ...) UNION ...
@@ -171,7 +160,7 @@ JetTranslator::FromClause JetTranslator::From() {
     out.sql += ", ";
     const std::size_t first = out.tables.size();
     JoinExpression(out);
-    if (first < out.tables.size()) out.tables[first].join = ",";
+    if (first < out.tables.size()) out.tables[first].join.assign(1, ',');
   }
   return out;
 }
