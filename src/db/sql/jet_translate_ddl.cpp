@@ -208,7 +208,7 @@ std::string JetTranslator::ColumnDefinition(bool inAlter, bool& isCounter, std::
     } else if (AcceptWord("null")) {
       out += " NULL";
     } else if (AcceptWord("default")) {
-      out += " DEFAULT (" + Concatenation().sql + ")";
+      out += " DEFAULT (" + AsValue(Concatenation()) + ")";
     } else if (AcceptWord("references")) {
       out += " " + pendingName + "REFERENCES " + QualifiedName();
       if (IsSymbol("(")) out += " " + IndexColumns();

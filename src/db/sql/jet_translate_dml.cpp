@@ -59,7 +59,7 @@ std::string JetTranslator::Update() {
     }
     ExpectSymbol("=");
     if (!first) sets += ", ";
-    sets += column + " = " + Expression().sql;
+    sets += column + " = " + AsValue(Expression());
   }
   std::string where;
   if (AcceptWord("where")) where = Expression().sql;

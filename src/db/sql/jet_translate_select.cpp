@@ -127,7 +127,8 @@ std::string JetTranslator::SelectItems(bool /*distinct*/) {
     }
     const std::size_t begin = Peek().offset;
     const Expr e = Expression();
-    out += e.sql;
+    const std::string value = AsValue(e);
+    out += value;
     const std::string alias = OptionalAlias();
     if (!alias.empty()) {
       out += alias;
@@ -135,7 +136,7 @@ std::string JetTranslator::SelectItems(bool /*distinct*/) {
       // SQLite names an expression by its text: the name stays the one the
       // statement was written with.
       const std::string_view source = SourceFrom(begin);
-      if (source != e.sql) out += " AS " + BacktickQuoted(source);
+      if (source != value) out += " AS " + BacktickQuoted(source);
     }
   }
   return out;
@@ -146,7 +147,7 @@ std::string JetTranslator::OrderTerms() {
   for (bool first = true; first || AcceptSymbol(","); first = false) {
     const Expr e = Expression();
     if (!first) out += ", ";
-    out += e.type == Type::Text ? WithCollation(e) : e.sql;
+    out += e.type == Type::Text ? WithCollation(e) : AsValue(e);
     if (AcceptWord("desc")) out += " DESC";
     else if (AcceptWord("asc")) out += " ASC";
   }

@@ -36,7 +36,9 @@ class JetTranslator {
   std::string Translate();
 
  private:
-  enum class Type { Unknown, Text, Number, Bool };
+  // Bool: Jet's -1/0 (a Yes/No value); Logic: the engine's 1/0 of a
+  // comparison or connective, which becomes -1/0 where it is used as a value.
+  enum class Type { Unknown, Text, Number, Bool, Logic };
   struct Expr {
     std::string sql;
     Type type = Type::Unknown;
@@ -123,6 +125,7 @@ class JetTranslator {
   Expr NameExpression();
   std::string ExpressionList();
   static std::string WithCollation(const Expr& e);
+  static std::string AsValue(const Expr& e);
 
   // ---- queries (jet_translate_select.cpp)
   std::string Select();  // a whole query, from SELECT to the end of its ORDER BY / LIMIT
