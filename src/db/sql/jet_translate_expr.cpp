@@ -88,6 +88,14 @@ std::string Operator(std::string_view function, const std::string& a, const std:
 
 // The plain text before the first wildcard of a LIKE pattern ('abc' of
 // 'abc%'), when the pattern is a literal that has one.
+// "(a op b)", built in one buffer.
+std::string Binary(std::string_view a, std::string_view op, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + op.size() + b.size() + 4);
+  out.append(1, '(').append(a).append(1, ' ').append(op).append(1, ' ').append(b).append(1, ')');
+  return out;
+}
+
 std::string LikePrefix(std::string_view pattern) {
   std::string prefix;
   for (char c : pattern) {
@@ -106,6 +114,9 @@ std::string JetTranslator::WithCollation(const Expr& e) {
 // A condition used as a value reads as Jet's True (-1) or False (0); as a
 // condition it stays as it is, so its column keeps its index.
 std::string JetTranslator::AsValue(const Expr& e) { return e.type == Type::Logic ? "(-(" + e.sql + "))" : e.sql; }
+std::string JetTranslator::AsValue(Expr&& e) {
+  return e.type == Type::Logic ? "(-(" + e.sql + "))" : std::move(e.sql);
+}
 
 JetTranslator::Expr JetTranslator::Expression() { return OrExpr(); }
 
@@ -150,7 +161,7 @@ JetTranslator::Expr JetTranslator::Comparison() {
       // text, so number comparisons keep the index of their column.
       const bool text = left.type == Type::Text || right.type == Type::Text;
       const Expr value{AsValue(right), right.type};
-      left = {"(" + AsValue(left) + " " + op + " " + (text ? WithCollation(value) : value.sql) + ")", Type::Logic};
+      left = {Binary(AsValue(std::move(left)), op, text ? WithCollation(value) : value.sql), Type::Logic};
       continue;
     }
     bool negated = false;
@@ -235,8 +246,8 @@ JetTranslator::Expr JetTranslator::Concatenation() {
   // '&' joins texts, Null counting as an empty text (Null & Null is Null);
   // '||' is the engine's own, which statements of the library use.
   for (;;) {
-    if (AcceptSymbol("&")) left = {Operator("cat", AsValue(left), AsValue(Additive())), Type::Text};
-    else if (AcceptSymbol("||")) left = {"(" + AsValue(left) + " || " + AsValue(Additive()) + ")", Type::Text};
+    if (AcceptSymbol("&")) left = {Operator("cat", AsValue(std::move(left)), AsValue(Additive())), Type::Text};
+    else if (AcceptSymbol("||")) left = {Binary(AsValue(std::move(left)), "||", AsValue(Additive())), Type::Text};
     else return left;
   }
 }
@@ -254,13 +265,13 @@ JetTranslator::Expr JetTranslator::Additive() {
       // '+' adds numbers and joins texts; which one, a known operand decides,
       // else the values do when the statement runs.
       if (left.type == Type::Number || right.type == Type::Number)
-        left = {"(" + left.sql + " + " + right.sql + ")", Type::Number};
+        left = {Binary(left.sql, "+", right.sql), Type::Number};
       else if (left.type == Type::Text || right.type == Type::Text)
-        left = {"(" + left.sql + " || " + right.sql + ")", Type::Text};
+        left = {Binary(left.sql, "||", right.sql), Type::Text};
       else
         left = {Operator("add", left.sql, right.sql), Type::Unknown};
     } else if (AcceptSymbol("-")) {
-      left = {"(" + AsValue(left) + " - " + AsValue(Modulo()) + ")", Type::Number};
+      left = {Binary(AsValue(std::move(left)), "-", AsValue(Modulo())), Type::Number};
     } else {
       return left;
     }
@@ -269,13 +280,15 @@ JetTranslator::Expr JetTranslator::Additive() {
 
 JetTranslator::Expr JetTranslator::Modulo() {
   Expr left = IntegerDivision();
-  while (AcceptWord("mod")) left = {Operator("mod", AsValue(left), AsValue(IntegerDivision())), Type::Number};
+  while (AcceptWord("mod"))
+    left = {Operator("mod", AsValue(std::move(left)), AsValue(IntegerDivision())), Type::Number};
   return left;
 }
 
 JetTranslator::Expr JetTranslator::IntegerDivision() {
   Expr left = Multiplicative();
-  while (AcceptSymbol("\\")) left = {Operator("intdiv", AsValue(left), AsValue(Multiplicative())), Type::Number};
+  while (AcceptSymbol("\\"))
+    left = {Operator("intdiv", AsValue(std::move(left)), AsValue(Multiplicative())), Type::Number};
   return left;
 }
 
@@ -283,9 +296,9 @@ JetTranslator::Expr JetTranslator::Multiplicative() {
   Expr left = Unary();
   for (;;) {
     if (AcceptSymbol("*")) {
-      left = {"(" + AsValue(left) + " * " + AsValue(Unary()) + ")", Type::Number};
+      left = {Binary(AsValue(std::move(left)), "*", AsValue(Unary())), Type::Number};
     } else if (AcceptSymbol("/")) {
-      left = {Operator("div", AsValue(left), AsValue(Unary())), Type::Number};  // always a float division
+      left = {Operator("div", AsValue(std::move(left)), AsValue(Unary())), Type::Number};  // always a float division
     } else {
       return left;
     }
@@ -304,7 +317,7 @@ JetTranslator::Expr JetTranslator::Power() {
     std::string right;
     if (AcceptSymbol("-")) right = "(- " + AsValue(Primary()) + ")";
     else right = AsValue(Primary());
-    left = {Operator("pow", AsValue(left), right), Type::Number};
+    left = {Operator("pow", AsValue(std::move(left)), right), Type::Number};
   }
   return left;
 }

@@ -126,6 +126,7 @@ class JetTranslator {
   std::string ExpressionList();
   static std::string WithCollation(const Expr& e);
   static std::string AsValue(const Expr& e);
+  static std::string AsValue(Expr&& e);
 
   // ---- queries (jet_translate_select.cpp)
   std::string Select();  // a whole query, from SELECT to the end of its ORDER BY / LIMIT
