@@ -136,6 +136,8 @@ DeclaredType FieldTypeFromDeclared(std::string_view declared) {
     if (tn.name == base) type = tn.type;
   if (type == TFieldType::ftUnknown) type = ByAffinity(base);
 
+  // A GUID reads as its text, "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
+  if (base == "guid" || base == "uniqueidentifier") return {TFieldType::ftFixedChar, 38};
   // Jet's TEXT(n) is a sized text field; TEXT alone and nvarchar(max) are memos.
   if (type == TFieldType::ftMemo && length && base == "text") type = TFieldType::ftString;
   if (IsStringType(type) && max_length) type = TFieldType::ftMemo;

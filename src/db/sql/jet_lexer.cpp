@@ -1,5 +1,6 @@
 #include "db/sql/jet_lexer.h"
 
+#include <optional>
 #include <string>
 
 #include "db/db_error.h"
@@ -34,7 +35,8 @@ std::vector<JetToken> LexJet(std::string_view sql) {
     }
     const std::size_t start = i;
     JetTokenKind kind = JetTokenKind::Symbol;
-    if (const auto end = SqlSectionEnd(sql, i); !end) {
+    const bool maySection = c == '\'' || c == '"' || c == '`' || c == '[' || c == '-' || c == '/';
+    if (const auto end = maySection ? SqlSectionEnd(sql, i) : std::optional<std::size_t>(i); !end) {
       Unterminated(sql, i);
     } else if (*end != i) {
       i = *end;

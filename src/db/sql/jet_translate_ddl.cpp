@@ -146,11 +146,11 @@ std::string JetTranslator::ColumnType(bool& isText, bool& isCounter) {
     if (!(IsWord("precision") || IsWord("varying") || IsWord("char") || IsWord("character") ||
           IsWord("varchar") || IsWord("text") || IsWord("binary") || IsWord("big") || IsWord("int")))
       break;
-    written += " " + std::string(Next().text);
+    written.append(" ").append(Next().text);
   }
   std::string args;
   if (AcceptSymbol("(")) {
-    args = "(";
+    args.assign(1, '(');
     while (!IsSymbol(")") && Peek().kind != JetTokenKind::End) {
       const JetToken& t = Next();
       args += t.text;
@@ -208,7 +208,7 @@ std::string JetTranslator::ColumnDefinition(bool inAlter, bool& isCounter, std::
     } else if (AcceptWord("null")) {
       out += " NULL";
     } else if (AcceptWord("default")) {
-      out += " DEFAULT (" + Concatenation().sql + ")";
+      out += " DEFAULT (" + AsValue(Concatenation()) + ")";
     } else if (AcceptWord("references")) {
       out += " " + pendingName + "REFERENCES " + QualifiedName();
       if (IsSymbol("(")) out += " " + IndexColumns();

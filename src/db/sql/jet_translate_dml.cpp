@@ -31,14 +31,14 @@ std::string JetTranslator::Insert() {
     for (bool first = true; first || AcceptSymbol(","); first = false) {
       ExpectSymbol("(");
       if (!first) out += ", ";
-      out += "(" + ExpressionList() + ")";
+      out.append("(").append(ExpressionList()).append(")");
       ExpectSymbol(")");
     }
   } else if (AcceptWord("default")) {
     ExpectWord("values");
     out += " DEFAULT VALUES";
   } else {
-    out += " " + Select();
+    out.append(" ").append(Select());
   }
   return out;
 }
@@ -59,7 +59,7 @@ std::string JetTranslator::Update() {
     }
     ExpectSymbol("=");
     if (!first) sets += ", ";
-    sets += column + " = " + Expression().sql;
+    sets += column + " = " + AsValue(Expression());
   }
   std::string where;
   if (AcceptWord("where")) where = Expression().sql;

@@ -88,6 +88,14 @@ std::string Operator(std::string_view function, const std::string& a, const std:
 
 // The plain text before the first wildcard of a LIKE pattern ('abc' of
 // 'abc%'), when the pattern is a literal that has one.
+// "(a op b)", built in one buffer.
+std::string Binary(std::string_view a, std::string_view op, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + op.size() + b.size() + 4);
+  out.append(1, '(').append(a).append(1, ' ').append(op).append(1, ' ').append(b).append(1, ')');
+  return out;
+}
+
 std::string LikePrefix(std::string_view pattern) {
   std::string prefix;
   for (char c : pattern) {
@@ -103,15 +111,22 @@ std::string JetTranslator::WithCollation(const Expr& e) {
   return "(" + e.sql + ") COLLATE " + std::string(kJetCollation);
 }
 
+// A condition used as a value reads as Jet's True (-1) or False (0); as a
+// condition it stays as it is, so its column keeps its index.
+std::string JetTranslator::AsValue(const Expr& e) { return e.type == Type::Logic ? "(-(" + e.sql + "))" : e.sql; }
+std::string JetTranslator::AsValue(Expr&& e) {
+  return e.type == Type::Logic ? "(-(" + e.sql + "))" : std::move(e.sql);
+}
+
 JetTranslator::Expr JetTranslator::Expression() { return OrExpr(); }
 
 JetTranslator::Expr JetTranslator::OrExpr() {
   Expr left = AndExpr();
   for (;;) {
     if (AcceptWord("or")) {
-      left = {"(" + left.sql + " OR " + AndExpr().sql + ")", Type::Bool};
+      left = {"(" + left.sql + " OR " + AndExpr().sql + ")", Type::Logic};
     } else if (AcceptWord("xor")) {
-      left = {"((" + left.sql + ") <> 0) <> ((" + AndExpr().sql + ") <> 0)", Type::Bool};
+      left = {"(((" + left.sql + ") <> 0) <> ((" + AndExpr().sql + ") <> 0))", Type::Logic};
     } else if (IsWord("eqv") || IsWord("imp")) {
       Unsupported("the operator " + rtl::UpperCase(Peek().text));
     } else {
@@ -122,12 +137,12 @@ JetTranslator::Expr JetTranslator::OrExpr() {
 
 JetTranslator::Expr JetTranslator::AndExpr() {
   Expr left = NotExpr();
-  while (AcceptWord("and")) left = {"(" + left.sql + " AND " + NotExpr().sql + ")", Type::Bool};
+  while (AcceptWord("and")) left = {"(" + left.sql + " AND " + NotExpr().sql + ")", Type::Logic};
   return left;
 }
 
 JetTranslator::Expr JetTranslator::NotExpr() {
-  if (AcceptWord("not")) return {"(NOT " + NotExpr().sql + ")", Type::Bool};
+  if (AcceptWord("not")) return {"(NOT " + NotExpr().sql + ")", Type::Logic};
   return Comparison();
 }
 
@@ -145,7 +160,8 @@ JetTranslator::Expr JetTranslator::Comparison() {
       // collation; an explicit one is added only where a side is known to be
       // text, so number comparisons keep the index of their column.
       const bool text = left.type == Type::Text || right.type == Type::Text;
-      left = {"(" + left.sql + " " + op + " " + (text ? WithCollation(right) : right.sql) + ")", Type::Bool};
+      const Expr value{AsValue(right), right.type};
+      left = {Binary(AsValue(std::move(left)), op, text ? WithCollation(value) : value.sql), Type::Logic};
       continue;
     }
     bool negated = false;
@@ -156,7 +172,7 @@ JetTranslator::Expr JetTranslator::Comparison() {
     if (AcceptWord("is")) {
       const bool isNot = AcceptWord("not");
       ExpectWord("null");
-      left = {"(" + left.sql + (isNot ? " IS NOT NULL)" : " IS NULL)"), Type::Bool};
+      left = {"(" + left.sql + (isNot ? " IS NOT NULL)" : " IS NULL)"), Type::Logic};
     } else if (AcceptWord("like")) {
       left = Like(std::move(left), negated);
     } else if (AcceptWord("between")) {
@@ -164,9 +180,10 @@ JetTranslator::Expr JetTranslator::Comparison() {
       ExpectWord("and");
       const Expr high = Concatenation();
       const bool text = left.type == Type::Text || low.type == Type::Text || high.type == Type::Text;
-      left = {"(" + (text ? WithCollation(left) : left.sql) + (negated ? " NOT" : "") + " BETWEEN " + low.sql +
-                  " AND " + high.sql + ")",
-              Type::Bool};
+      const Expr value{AsValue(left), left.type};
+      left = {"(" + (text ? WithCollation(value) : value.sql) + (negated ? " NOT" : "") + " BETWEEN " +
+                  AsValue(low) + " AND " + AsValue(high) + ")",
+              Type::Logic};
     } else if (AcceptWord("in")) {
       ExpectSymbol("(");
       std::string list;
@@ -178,12 +195,13 @@ JetTranslator::Expr JetTranslator::Comparison() {
           const Expr item = Expression();
           text = text || item.type == Type::Text;
           if (!first) list += ", ";
-          list += item.sql;
+          list += AsValue(item);
         }
       }
       ExpectSymbol(")");
-      left = {"(" + (text ? WithCollation(left) : left.sql) + (negated ? " NOT" : "") + " IN (" + list + "))",
-              Type::Bool};
+      const Expr value{AsValue(left), left.type};
+      left = {"(" + (text ? WithCollation(value) : value.sql) + (negated ? " NOT" : "") + " IN (" + list + "))",
+              Type::Logic};
     } else {
       if (negated) Fail("expected LIKE, BETWEEN or IN");
       return left;
@@ -216,10 +234,11 @@ JetTranslator::Expr JetTranslator::Like(Expr value, bool negated) {
       const char c = prefix.front();
       if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ' ')
         range = "(" + range + ") OR " + value.sql + " < ''" + collate;
-      return {"((" + range + ") AND " + test + ")", Type::Bool};
+      return {"((" + range + ") AND " + test + ")", Type::Logic};
     }
   }
-  return {negated ? "(NOT " + test + ")" : test, Type::Bool};
+  if (negated) return {"(NOT " + test + ")", Type::Logic};
+  return {test, Type::Bool};
 }
 
 JetTranslator::Expr JetTranslator::Concatenation() {
@@ -227,8 +246,8 @@ JetTranslator::Expr JetTranslator::Concatenation() {
   // '&' joins texts, Null counting as an empty text (Null & Null is Null);
   // '||' is the engine's own, which statements of the library use.
   for (;;) {
-    if (AcceptSymbol("&")) left = {Operator("cat", left.sql, Additive().sql), Type::Text};
-    else if (AcceptSymbol("||")) left = {"(" + left.sql + " || " + Additive().sql + ")", Type::Text};
+    if (AcceptSymbol("&")) left = {Operator("cat", AsValue(std::move(left)), AsValue(Additive())), Type::Text};
+    else if (AcceptSymbol("||")) left = {Binary(AsValue(std::move(left)), "||", AsValue(Additive())), Type::Text};
     else return left;
   }
 }
@@ -237,17 +256,22 @@ JetTranslator::Expr JetTranslator::Additive() {
   Expr left = Modulo();
   for (;;) {
     if (AcceptSymbol("+")) {
-      const Expr right = Modulo();
+      Expr right = Modulo();
+      for (Expr* side : {&left, &right}) {
+        if (side->type != Type::Logic) continue;
+        side->sql = AsValue(*side);
+        side->type = Type::Number;
+      }
       // '+' adds numbers and joins texts; which one, a known operand decides,
       // else the values do when the statement runs.
       if (left.type == Type::Number || right.type == Type::Number)
-        left = {"(" + left.sql + " + " + right.sql + ")", Type::Number};
+        left = {Binary(left.sql, "+", right.sql), Type::Number};
       else if (left.type == Type::Text || right.type == Type::Text)
-        left = {"(" + left.sql + " || " + right.sql + ")", Type::Text};
+        left = {Binary(left.sql, "||", right.sql), Type::Text};
       else
         left = {Operator("add", left.sql, right.sql), Type::Unknown};
     } else if (AcceptSymbol("-")) {
-      left = {"(" + left.sql + " - " + Modulo().sql + ")", Type::Number};
+      left = {Binary(AsValue(std::move(left)), "-", AsValue(Modulo())), Type::Number};
     } else {
       return left;
     }
@@ -256,13 +280,15 @@ JetTranslator::Expr JetTranslator::Additive() {
 
 JetTranslator::Expr JetTranslator::Modulo() {
   Expr left = IntegerDivision();
-  while (AcceptWord("mod")) left = {Operator("mod", left.sql, IntegerDivision().sql), Type::Number};
+  while (AcceptWord("mod"))
+    left = {Operator("mod", AsValue(std::move(left)), AsValue(IntegerDivision())), Type::Number};
   return left;
 }
 
 JetTranslator::Expr JetTranslator::IntegerDivision() {
   Expr left = Multiplicative();
-  while (AcceptSymbol("\\")) left = {Operator("intdiv", left.sql, Multiplicative().sql), Type::Number};
+  while (AcceptSymbol("\\"))
+    left = {Operator("intdiv", AsValue(std::move(left)), AsValue(Multiplicative())), Type::Number};
   return left;
 }
 
@@ -270,9 +296,9 @@ JetTranslator::Expr JetTranslator::Multiplicative() {
   Expr left = Unary();
   for (;;) {
     if (AcceptSymbol("*")) {
-      left = {"(" + left.sql + " * " + Unary().sql + ")", Type::Number};
+      left = {Binary(AsValue(std::move(left)), "*", AsValue(Unary())), Type::Number};
     } else if (AcceptSymbol("/")) {
-      left = {Operator("div", left.sql, Unary().sql), Type::Number};  // always a float division
+      left = {Operator("div", AsValue(std::move(left)), AsValue(Unary())), Type::Number};  // always a float division
     } else {
       return left;
     }
@@ -280,7 +306,7 @@ JetTranslator::Expr JetTranslator::Multiplicative() {
 }
 
 JetTranslator::Expr JetTranslator::Unary() {
-  if (AcceptSymbol("-")) return {"(- " + Unary().sql + ")", Type::Number};
+  if (AcceptSymbol("-")) return {"(- " + AsValue(Unary()) + ")", Type::Number};
   if (AcceptSymbol("+")) return Unary();
   return Power();
 }
@@ -289,9 +315,9 @@ JetTranslator::Expr JetTranslator::Power() {
   Expr left = Primary();
   while (AcceptSymbol("^")) {
     std::string right;
-    if (AcceptSymbol("-")) right = "(- " + Primary().sql + ")";
-    else right = Primary().sql;
-    left = {Operator("pow", left.sql, right), Type::Number};
+    if (AcceptSymbol("-")) right = "(- " + AsValue(Primary()) + ")";
+    else right = AsValue(Primary());
+    left = {Operator("pow", AsValue(std::move(left)), right), Type::Number};
   }
   return left;
 }
@@ -300,7 +326,7 @@ std::string JetTranslator::ExpressionList() {
   std::string out;
   for (bool first = true; first || AcceptSymbol(","); first = false) {
     if (!first) out += ", ";
-    out += Expression().sql;
+    out += AsValue(Expression());
   }
   return out;
 }
@@ -358,7 +384,7 @@ JetTranslator::Expr JetTranslator::Primary() {
     Next();
     std::string sub = "EXISTS (" + Select() + ")";
     ExpectSymbol(")");
-    return {std::move(sub), Type::Bool};
+    return {std::move(sub), Type::Logic};
   }
   if (AcceptWord("case")) {  // not Jet's, but SQLite's own statements of the library use it
     std::string out = "CASE";
@@ -424,6 +450,11 @@ JetTranslator::Expr JetTranslator::Call(std::string_view name, std::size_t /*nam
     for (bool first = true; first || AcceptSymbol(","); first = false) args.push_back(Expression());
   }
   ExpectSymbol(")");
+  // Values are Jet's values; the conditions of IIf and Switch stay conditions.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool condition = (lower == "iif" && i == 0) || (lower == "switch" && i % 2 == 0) || lower == "isnull";
+    if (!condition) args[i].sql = AsValue(args[i]);
+  }
   auto joined = [&](std::size_t from) {
     std::string out;
     for (std::size_t i = from; i < args.size(); ++i) {

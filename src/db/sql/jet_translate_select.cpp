@@ -4,21 +4,10 @@
 #include <string>
 
 #include "db/sql/jet_translator.h"
+#include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::db {
-namespace {
-
-std::string BacktickQuoted(std::string_view name) {
-  std::string out = "`";
-  for (char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  return out + "`";
-}
-
-}  // namespace
 
 std::string JetTranslator::Select() {
   if (AcceptSymbol("(")) {  // (SELECT ...) UNION ...
@@ -138,7 +127,8 @@ std::string JetTranslator::SelectItems(bool /*distinct*/) {
     }
     const std::size_t begin = Peek().offset;
     const Expr e = Expression();
-    out += e.sql;
+    const std::string value = AsValue(e);
+    out += value;
     const std::string alias = OptionalAlias();
     if (!alias.empty()) {
       out += alias;
@@ -146,7 +136,7 @@ std::string JetTranslator::SelectItems(bool /*distinct*/) {
       // SQLite names an expression by its text: the name stays the one the
       // statement was written with.
       const std::string_view source = SourceFrom(begin);
-      if (source != e.sql) out += " AS " + BacktickQuoted(source);
+      if (source != value) out += " AS " + BacktickQuoted(source);
     }
   }
   return out;
@@ -157,7 +147,7 @@ std::string JetTranslator::OrderTerms() {
   for (bool first = true; first || AcceptSymbol(","); first = false) {
     const Expr e = Expression();
     if (!first) out += ", ";
-    out += e.type == Type::Text ? WithCollation(e) : e.sql;
+    out += e.type == Type::Text ? WithCollation(e) : AsValue(e);
     if (AcceptWord("desc")) out += " DESC";
     else if (AcceptWord("asc")) out += " ASC";
   }
@@ -171,7 +161,7 @@ JetTranslator::FromClause JetTranslator::From() {
     out.sql += ", ";
     const std::size_t first = out.tables.size();
     JoinExpression(out);
-    if (first < out.tables.size()) out.tables[first].join = ",";
+    if (first < out.tables.size()) out.tables[first].join.assign(1, ',');
   }
   return out;
 }

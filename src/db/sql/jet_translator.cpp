@@ -24,17 +24,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string BacktickQuoted(std::string_view name) {
-  std::string out;
-  out.reserve(name.size() + 2);
-  out += '`';
-  for (char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  out += '`';
-  return out;
-}
 
 }  // namespace
 
@@ -42,41 +31,6 @@ JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(s
 
 // ---- tokens -------------------------------------------------------------------
 
-const JetToken& JetTranslator::Peek(std::size_t ahead) const {
-  const std::size_t i = pos_ + ahead;
-  return i < tokens_.size() ? tokens_[i] : tokens_.back();
-}
-
-const JetToken& JetTranslator::Next() {
-  const JetToken& t = Peek();
-  if (t.kind != JetTokenKind::End) {
-    lastEnd_ = t.offset + t.text.size();
-    ++pos_;
-  }
-  return t;
-}
-
-bool JetTranslator::IsWord(std::string_view word, std::size_t ahead) const {
-  const JetToken& t = Peek(ahead);
-  return t.kind == JetTokenKind::Word && rtl::SameText(t.text, word);
-}
-
-bool JetTranslator::IsSymbol(std::string_view symbol, std::size_t ahead) const {
-  const JetToken& t = Peek(ahead);
-  return t.kind == JetTokenKind::Symbol && t.text == symbol;
-}
-
-bool JetTranslator::AcceptWord(std::string_view word) {
-  if (!IsWord(word)) return false;
-  Next();
-  return true;
-}
-
-bool JetTranslator::AcceptSymbol(std::string_view symbol) {
-  if (!IsSymbol(symbol)) return false;
-  Next();
-  return true;
-}
 
 void JetTranslator::ExpectWord(std::string_view word) {
   if (!AcceptWord(word)) Fail("expected " + rtl::UpperCase(word));
@@ -140,10 +94,10 @@ std::string JetTranslator::QualifiedName() {
 
 bool JetTranslator::IsReserved(std::size_t ahead) const {
   const JetToken& t = Peek(ahead);
-  if (t.kind != JetTokenKind::Word) return false;
-  const std::string word = Lower(t.text);
+  if (t.kind != JetTokenKind::Word || t.text.size() < 2 || t.text.size() > 9) return false;
+  const char first = static_cast<char>(t.text[0] | 0x20);  // ASCII lower case
   for (std::string_view w : kClauseWords)
-    if (w == word) return true;
+    if (w[0] == first && SameWord(t.text, w)) return true;
   return false;
 }
 

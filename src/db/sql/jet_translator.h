@@ -18,13 +18,27 @@ namespace vesk::db {
 // Latin and Cyrillic (Ё included). Registered by the SQLite driver.
 inline constexpr std::string_view kJetCollation = "JETNOCASE";
 
+// `text` equals the lower-case ASCII `word`, letter case ignored; keywords
+// are ASCII, so no allocation or decoding is needed.
+inline bool SameWord(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
 class JetTranslator {
  public:
   explicit JetTranslator(std::string_view sql);
   std::string Translate();
 
  private:
-  enum class Type { Unknown, Text, Number, Bool };
+  // Bool: Jet's -1/0 (a Yes/No value); Logic: the engine's 1/0 of a
+  // comparison or connective, which becomes -1/0 where it is used as a value.
+  enum class Type { Unknown, Text, Number, Bool, Logic };
   struct Expr {
     std::string sql;
     Type type = Type::Unknown;
@@ -44,13 +58,38 @@ class JetTranslator {
     std::vector<TableRef> tables;  // flattened in order
   };
 
-  // ---- tokens
-  const JetToken& Peek(std::size_t ahead = 0) const;
-  const JetToken& Next();
-  bool IsWord(std::string_view word, std::size_t ahead = 0) const;
-  bool IsSymbol(std::string_view symbol, std::size_t ahead = 0) const;
-  bool AcceptWord(std::string_view word);
-  bool AcceptSymbol(std::string_view symbol);
+  // ---- tokens (the parser asks these most: inline)
+  const JetToken& Peek(std::size_t ahead = 0) const {
+    const std::size_t i = pos_ + ahead;
+    return i < tokens_.size() ? tokens_[i] : tokens_.back();
+  }
+  const JetToken& Next() {
+    const JetToken& t = Peek();
+    if (t.kind != JetTokenKind::End) {
+      lastEnd_ = t.offset + t.text.size();
+      ++pos_;
+    }
+    return t;
+  }
+  bool IsWord(std::string_view word, std::size_t ahead = 0) const {
+    const JetToken& t = Peek(ahead);
+    return t.kind == JetTokenKind::Word && SameWord(t.text, word);
+  }
+  bool IsSymbol(std::string_view symbol, std::size_t ahead = 0) const {
+    const JetToken& t = Peek(ahead);
+    return t.kind == JetTokenKind::Symbol && t.text.size() == symbol.size() && t.text[0] == symbol[0] &&
+           (symbol.size() == 1 || t.text == symbol);
+  }
+  bool AcceptWord(std::string_view word) {
+    if (!IsWord(word)) return false;
+    Next();
+    return true;
+  }
+  bool AcceptSymbol(std::string_view symbol) {
+    if (!IsSymbol(symbol)) return false;
+    Next();
+    return true;
+  }
   void ExpectWord(std::string_view word);
   void ExpectSymbol(std::string_view symbol);
   bool AtEnd() const;
@@ -86,6 +125,8 @@ class JetTranslator {
   Expr NameExpression();
   std::string ExpressionList();
   static std::string WithCollation(const Expr& e);
+  static std::string AsValue(const Expr& e);
+  static std::string AsValue(Expr&& e);
 
   // ---- queries (jet_translate_select.cpp)
   std::string Select();  // a whole query, from SELECT to the end of its ORDER BY / LIMIT

@@ -44,6 +44,18 @@ std::string UnquoteSqlSection(std::string_view section) {
   return out;
 }
 
+std::string BacktickQuoted(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '`';
+  for (char c : name) {
+    if (c == '`') out += '`';
+    out += c;
+  }
+  out += '`';
+  return out;
+}
+
 std::string QuoteText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);

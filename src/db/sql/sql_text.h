@@ -20,6 +20,10 @@ std::string UnquoteSqlSection(std::string_view section);
 // The one way outside text enters a statement as a value.
 std::string QuoteText(std::string_view text);
 
+// A name between backquotes, each backquote doubled: how names reach SQLite
+// (Jet reads "..." as a text literal, so double quotes cannot serve).
+std::string BacktickQuoted(std::string_view name);
+
 // Checks a table or column name that comes from a caller before it enters a
 // statement: letters (Latin or Cyrillic), digits and "_", optionally in
 // brackets. Throws std::invalid_argument naming the offending text.

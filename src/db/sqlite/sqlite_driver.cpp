@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "db/sql/jet_sql.h"
+#include "db/sql/sql_text.h"
 #include "db/sqlite/sqlite_database_file.h"
 #include "db/sqlite/sqlite_jet_functions.h"
 #include "db/sqlite/sqlite_statement.h"
@@ -153,16 +154,7 @@ std::vector<std::string> SqliteDriver::TableNames(bool includeSystem) {
   return names;
 }
 
-// Backquotes: Jet reads "..." as a text literal.
-std::string SqliteDriver::QuoteIdentifier(std::string_view name) const {
-  std::string out = "`";
-  for (char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  out += '`';
-  return out;
-}
+std::string SqliteDriver::QuoteIdentifier(std::string_view name) const { return BacktickQuoted(name); }
 
 std::int64_t SqliteDriver::LastInsertId() { return sqlite3_last_insert_rowid(db_); }
 

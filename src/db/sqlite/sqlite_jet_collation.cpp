@@ -1,5 +1,6 @@
 #include "db/sqlite/sqlite_jet_collation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "db/sql/jet_translator.h"
@@ -44,7 +45,14 @@ char32_t JetTextWeight(char32_t c) {
 int JetCompareText(std::string_view a, std::string_view b) {
   const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
   const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-  std::size_t i = 0, j = 0;
+  // Equal bytes are equal characters: skip the common start, then step back
+  // to the first byte of the character where the texts part.
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < common && pa[i] == pb[i]) ++i;
+  if (i == common) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  while (i > 0 && (pa[i] & 0xC0) == 0x80) --i;
+  std::size_t j = i;
   while (i < a.size() && j < b.size()) {
     const unsigned char ca = pa[i], cb = pb[j];
     if (ca < 0x80 && cb < 0x80) {  // the common case: two ASCII characters
@@ -55,6 +63,15 @@ int JetCompareText(std::string_view a, std::string_view b) {
       }
       ++i;
       ++j;
+      continue;
+    }
+    if (i + 1 < a.size() && j + 1 < b.size() && (ca == 0xD0 || ca == 0xD1) && (cb == 0xD0 || cb == 0xD1)) {
+      // Two Cyrillic letters (U+0400..U+047F), the other common case.
+      const char32_t wa = JetTextWeight((static_cast<char32_t>(ca & 0x1F) << 6) | (pa[i + 1] & 0x3F));
+      const char32_t wb = JetTextWeight((static_cast<char32_t>(cb & 0x1F) << 6) | (pb[j + 1] & 0x3F));
+      if (wa != wb) return wa < wb ? -1 : 1;
+      i += 2;
+      j += 2;
       continue;
     }
     const char32_t wa = JetTextWeight(NextChar(pa, a.size(), i));

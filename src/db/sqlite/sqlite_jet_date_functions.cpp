@@ -134,37 +134,6 @@ void TimeSerialFn(sqlite3_context* ctx, int argc, Args argv) {
   sqlite3_result_double(ctx, OleFromDays(static_cast<double>(seconds) / 86400.0));
 }
 
-void DateValueFn(sqlite3_context* ctx, int, Args argv) {
-  sqlite3_value* v = argv[0];
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-      return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-      return sqlite3_result_double(ctx, std::trunc(sqlite3_value_double(v)));
-    default:
-      if (auto d = JetDateValue(TextArg(v))) return sqlite3_result_double(ctx, d->Value());
-      if (auto d = ParseStoredDateTime(TextArg(v))) return sqlite3_result_double(ctx, std::trunc(d->Value()));
-      ResultError(ctx, "DateValue: '" + std::string(TextArg(v)) + "' is not a valid date");
-  }
-}
-
-void TimeValueFn(sqlite3_context* ctx, int, Args argv) {
-  sqlite3_value* v = argv[0];
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-      return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-      double integral = 0;
-      return sqlite3_result_double(ctx, std::fabs(std::modf(sqlite3_value_double(v), &integral)));
-    }
-    default:
-      if (auto t = JetTimeValue(TextArg(v))) return sqlite3_result_double(ctx, t->Value());
-      ResultError(ctx, "TimeValue: '" + std::string(TextArg(v)) + "' is not a valid time");
-  }
-}
-
 // A text as a date-time: ISO or the workstation's order, date, time or both.
 std::optional<TDateTime> TextDate(std::string_view text) {
   if (auto d = ParseStoredDateTime(text)) return d;
@@ -174,18 +143,54 @@ std::optional<TDateTime> TextDate(std::string_view text) {
   return TDateTime((date ? date->Value() : 0) + (time ? time->Value() : 0));
 }
 
-void CDateFn(sqlite3_context* ctx, int, Args argv) {
-  sqlite3_value* v = argv[0];
+// The conversions to a date: Null gives Null, a number (an OLE date) goes
+// through `fromNumber`, a text through `fromText`, else the error says the
+// text is not `what`.
+template <typename FromNumber, typename FromText>
+void ToDate(sqlite3_context* ctx, sqlite3_value* v, const char* function, const char* what, FromNumber fromNumber,
+            FromText fromText) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
       return sqlite3_result_null(ctx);
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-      return sqlite3_result_double(ctx, sqlite3_value_double(v));
+      return sqlite3_result_double(ctx, fromNumber(sqlite3_value_double(v)));
     default:
-      if (auto d = TextDate(TextArg(v))) return sqlite3_result_double(ctx, d->Value());
-      ResultError(ctx, "CDate: '" + std::string(TextArg(v)) + "' is not a date (type mismatch)");
+      if (const std::optional<double> d = fromText(TextArg(v))) return sqlite3_result_double(ctx, *d);
+      ResultError(ctx, std::string(function) + ": '" + std::string(TextArg(v)) + "' is not " + what);
   }
+}
+
+void DateValueFn(sqlite3_context* ctx, int, Args argv) {
+  ToDate(
+      ctx, argv[0], "DateValue", "a valid date", [](double d) { return std::trunc(d); },
+      [](std::string_view text) -> std::optional<double> {
+        if (auto d = JetDateValue(text)) return d->Value();
+        if (auto d = ParseStoredDateTime(text)) return std::trunc(d->Value());
+        return std::nullopt;
+      });
+}
+
+void TimeValueFn(sqlite3_context* ctx, int, Args argv) {
+  ToDate(
+      ctx, argv[0], "TimeValue", "a valid time",
+      [](double d) {
+        double integral = 0;
+        return std::fabs(std::modf(d, &integral));
+      },
+      [](std::string_view text) -> std::optional<double> {
+        if (auto t = JetTimeValue(text)) return t->Value();
+        return std::nullopt;
+      });
+}
+
+void CDateFn(sqlite3_context* ctx, int, Args argv) {
+  ToDate(
+      ctx, argv[0], "CDate", "a date (type mismatch)", [](double d) { return d; },
+      [](std::string_view text) -> std::optional<double> {
+        if (auto d = TextDate(text)) return d->Value();
+        return std::nullopt;
+      });
 }
 
 void IsDateFn(sqlite3_context* ctx, int, Args argv) {

@@ -47,6 +47,7 @@ TEST(FieldType, FromDeclaredColumnTypes) {
       {"blob", TFieldType::ftBlob, 0},
       {"longbinary", TFieldType::ftBlob, 0},
       {"varbinary(100)", TFieldType::ftBlob, 0},
+      {"guid", TFieldType::ftFixedChar, 38},
       // Names we do not know follow SQLite's affinity rules.
       {"unsigned integer", TFieldType::ftInteger, 0},
       {"character large object", TFieldType::ftMemo, 0},

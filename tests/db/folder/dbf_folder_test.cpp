@@ -78,6 +78,11 @@ TEST_F(DbfFolderTest, KladrTablesThroughTheFoxProKind) {
   // A Jet function runs on DBF tables too.
   EXPECT_EQ(Query(*c, "select UCase(SOCRNAME) from socrbase where KOD_T_ST = '536'")->Fields(0).AsString(),
             "ДЕРЕВНЯ" + std::string(22, ' '));
+  // Jet's statements and text comparison on DBF tables: letter case ignored.
+  EXPECT_EQ(Query(*c, "select count(*) from socrbase where SCNAME = 'Г         '")->Fields(0).AsInteger(), 3);
+  EXPECT_EQ(Query(*c, "select count(*) from altnames where OLDCODE like '0200%'")->Fields(0).AsInteger(),
+            Query(*c, "select count(*) from altnames where Left(OLDCODE, 4) = '0200'")->Fields(0).AsInteger());
+  EXPECT_EQ(Query(*c, "select top 1 KOD_T_ST from socrbase order by KOD_T_ST desc")->Fields(0).AsString(), "601");
 }
 
 TEST_F(DbfFolderTest, FieldTypesMemosAndDeletedRecords) {

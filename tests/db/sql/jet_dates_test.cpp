@@ -89,5 +89,41 @@ TEST(JetDates, StoredTextsReadAsDateTimes) {
   EXPECT_FALSE(ParseStoredDateTime(""));
 }
 
+TEST(JetDates, LiteralsReadMonthFirst) {
+  EXPECT_EQ(ParseJetDateLiteral("12/31/2016"), At(2016, 12, 31));
+  EXPECT_EQ(ParseJetDateLiteral("1/2/2016 23:59:58"), EncodeDateTime({2016, 1, 2}, {23, 59, 58, 0}));
+  EXPECT_EQ(ParseJetDateLiteral("2016-12-31"), At(2016, 12, 31));
+  EXPECT_EQ(ParseJetDateLiteral("10:30 PM"), rtl::EncodeTime(22, 30, 0, 0));
+  EXPECT_FALSE(ParseJetDateLiteral("31/12/2016"));  // no month 31
+  EXPECT_FALSE(ParseJetDateLiteral("yesterday"));
+}
+
+TEST(JetDates, WeeksAndBoundariesAsJetCountsThem) {
+  const TDateTime jan1 = At(2016, 1, 1);  // a Friday
+  struct {
+    const char* what;
+    std::int64_t got, expected;
+  } cases[] = {
+      {"weekday, Sunday first", JetWeekday(jan1), 6},
+      {"weekday, Monday first", JetWeekday(jan1, 2), 5},
+      {"weekday, the workstation's (Monday)", JetWeekday(jan1, 0), 5},
+      {"week of 1 January", JetDatePart("ww", jan1), 1},
+      {"first four-day week: 1 Jan 2016 is in 2015's last", JetDatePart("ww", jan1, 1, 2), 52},
+      {"first full week, Monday first", JetDatePart("ww", jan1, 2, 3), 52},
+      {"week of 3 Jan, first four-day week", JetDatePart("ww", At(2016, 1, 3), 1, 2), 1},
+      {"day of the year", JetDatePart("y", At(2016, 12, 31)), 366},
+      {"years by calendar", JetDateDiff("yyyy", At(2016, 12, 31), At(2017, 1, 1)), 1},
+      {"whole weeks", JetDateDiff("w", At(2016, 1, 1), At(2016, 1, 7)), 0},
+      {"Sundays crossed", JetDateDiff("ww", At(2016, 1, 2), At(2016, 1, 3)), 1},
+      {"Mondays crossed", JetDateDiff("ww", At(2016, 1, 2), At(2016, 1, 3), 2), 0},
+      {"minutes by boundary", JetDateDiff("n", At(2016, 1, 1, 10, 0, 59), At(2016, 1, 1, 10, 1, 0)), 1},
+      {"days before the epoch", JetDateDiff("d", TDateTime(-1.25), TDateTime(0.5)), 1},
+      {"backwards", JetDateDiff("m", At(2016, 3, 1), At(2016, 1, 31)), -2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  EXPECT_THROW(JetDateDiff("x", jan1, jan1), rtl::ConvertError);
+  EXPECT_THROW(JetDatePart("ww", jan1, 9), rtl::ConvertError);
+}
+
 }  // namespace
 }  // namespace vesk::db

@@ -74,6 +74,8 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"operators", "select 2 ^ 10", "1024"},
       {"operators", "select -2 ^ 2", "-4"},
       {"operators", "select 7 / 2", "3,5"},
+      {"operators", "select (1 < 2) & '|' & (1 > 2) & '|' & ((1 = 1) + 1)", "-1|0|0"},
+      {"operators", "select count(*) from person where (name = 'петров') = True", "1"},
       {"comparison", "select count(*) from person where name = 'ИВАНОВ'", "1"},
       {"comparison", "select count(*) from person where name = 'ёлкин'", "1"},
       {"comparison", "select count(*) from person where name < 'Б'", "1"},
