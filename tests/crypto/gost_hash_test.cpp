@@ -128,6 +128,12 @@ TEST_F(GostHashTest, XmlHashIgnoresWhatCanonicalisationRemovesAndSeesEveryValue)
   for (const char* xml : different) EXPECT_NE(HashXml(xml), digest) << xml;
 }
 
+TEST_F(GostHashTest, XmlHashTakesAttachmentsOfMoreThanTenMegabytes) {
+  const std::string attachment(12 << 20, 'A');
+  EXPECT_EQ(HashXml("<doc><file>" + attachment + "</file></doc>"),
+            Base64OfHex(Hash("<doc><file>" + attachment + "</file></doc>")));
+}
+
 // A document signed the way the XML hash is meant for: an enveloped
 // signature whose reference to the whole document carries the digest.
 std::string Signed(const std::string& body, const std::string& digestValue,
