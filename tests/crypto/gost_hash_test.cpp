@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/Tvesk_api.h"
+#include "api/process_state.h"
 #include "crypto/base64.h"
 #include "crypto/hash_library.h"
 #include "rtl/ansi_string.h"
@@ -287,18 +288,23 @@ TEST_F(GostHashTest, ObjectsShareOneLoadUntilTheLastIsGone) {
   EXPECT_EQ(vesk::crypto::HashLibraryShares(), 0);
 }
 
-TEST_F(GostHashTest, SharesTakenOnTwoThreadsNeverUnloadTheLibraryUnderAUser) {
+// A host that makes objects on two threads: every object finds the library
+// loaded and usable, and both counts come back to where they were.
+TEST_F(GostHashTest, ObjectsMadeOnTwoThreadsKeepTheCountsRight) {
   api_.reset();
-  auto work = [] {
-    for (int i = 0; i < 300; ++i) {
-      vesk::crypto::HashLibraryShare share;
-      if (!share.Loaded() || share.CallText("_Normalization", u"жß") != u"ж?") std::abort();
+  const int objectsBefore = vesk::api::Process().api_object_count;
+  auto work = [this] {
+    for (int i = 0; i < 60; ++i) {
+      auto api = MakeApi();
+      int err = -1;
+      if (!api->HashLibraryLoaded() || api->Normalization_String_RSA(err, u"жß") != u"ж?" || err != 0) std::abort();
     }
   };
   std::thread first(work), second(work);
   first.join();
   second.join();
   EXPECT_EQ(vesk::crypto::HashLibraryShares(), 0);
+  EXPECT_EQ(vesk::api::Process().api_object_count, objectsBefore);
 }
 
 TEST_F(GostHashTest, WithoutThePluginTheOperationsFailQuietlyAndTheRestWorks) {
