@@ -2,8 +2,10 @@
 // libHash_GOST_R_34_11_94.so from the build, and the same operations with it
 // absent.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "api/process_state.h"
 #include "crypto/base64.h"
 #include "crypto/hash_library.h"
+#include "crypto/plugin/hash_gost_r_34_11_94.h"
 #include "rtl/ansi_string.h"
 #include "rtl/code_page.h"
 #include "support/app_dir_fixture.h"
@@ -355,6 +358,44 @@ TEST_F(GostHashTest, ALibraryWithoutTheEntryPointsFailsEveryCall) {
   EXPECT_EQ(api->GOSTHash(err, u"abc"), u"");
   EXPECT_EQ(err, 255);
   EXPECT_EQ(api->LastMessage(), "GOSTHash - в libHash_GOST_R_34_11_94.so нет точки входа _GOSTHash");
+}
+
+// The C interface as hash_gost_r_34_11_94.h states it, on the plug-in file
+// itself: slots set on every path, -1 with the message, texts zero-ended.
+TEST_F(GostHashTest, PluginKeepsItsCInterface) {
+  const std::string path =
+      (std::filesystem::path(VESK_CLI_PATH).parent_path() / vesk::crypto::kHashLibraryName).string();
+  void* plugin = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(plugin, nullptr) << ::dlerror();
+  const auto hash = reinterpret_cast<GostTextEntry>(::dlsym(plugin, "_GOSTHash"));
+  const auto check = reinterpret_cast<GostCheckEntry>(::dlsym(plugin, "_CheckGOSTHashXML"));
+  const auto release = reinterpret_cast<GostFreeEntry>(::dlsym(plugin, "_FreeText"));
+  ASSERT_TRUE(hash != nullptr && check != nullptr && release != nullptr);
+  auto text = [](const GostText& slot) { return std::u16string(slot.data, slot.length); };
+
+  GostText slot{nullptr, 7};
+  EXPECT_EQ(hash(&slot, nullptr, 0), 0);
+  EXPECT_EQ(text(slot), u"981e5f3ca30c841487830f84fb433e13ac1101569b9c13584ac483234cd656c0");
+  EXPECT_EQ(slot.data[slot.length], u'\0');
+  release(&slot);
+  EXPECT_EQ(slot.data, nullptr);
+  EXPECT_EQ(slot.length, 0u);
+
+  EXPECT_EQ(hash(&slot, nullptr, 3), -1);
+  EXPECT_EQ(text(slot), u"текст не передан");
+  release(&slot);
+  EXPECT_EQ(hash(nullptr, u"abc", 3), -1);
+
+  const std::u16string broken = u"<a>";
+  EXPECT_EQ(check(&slot, broken.data(), broken.size()), -1);
+  EXPECT_EQ(text(slot).substr(0, 16), u"текст не являетс");
+  release(&slot);
+  const std::u16string plain = u"<a/>";
+  EXPECT_EQ(check(&slot, plain.data(), plain.size()), 0);
+  EXPECT_EQ(slot.data, nullptr);
+  release(&slot);
+  release(nullptr);
+  ::dlclose(plugin);
 }
 
 }  // namespace
