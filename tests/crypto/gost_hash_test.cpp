@@ -2,16 +2,20 @@
 // libHash_GOST_R_34_11_94.so from the build, and the same operations with it
 // absent.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "api/Tvesk_api.h"
+#include "api/process_state.h"
 #include "crypto/base64.h"
 #include "crypto/hash_library.h"
+#include "crypto/plugin/hash_gost_r_34_11_94.h"
 #include "rtl/ansi_string.h"
 #include "rtl/code_page.h"
 #include "support/app_dir_fixture.h"
@@ -126,6 +130,12 @@ TEST_F(GostHashTest, XmlHashIgnoresWhatCanonicalisationRemovesAndSeesEveryValue)
       "<doc xmlns=\"urn:x\" id=\"1\" kind=\"a\"><item code=\"7\">Значение &amp; ещё</item></doc>",
   };
   for (const char* xml : different) EXPECT_NE(HashXml(xml), digest) << xml;
+}
+
+TEST_F(GostHashTest, XmlHashTakesAttachmentsOfMoreThanTenMegabytes) {
+  const std::string attachment(12 << 20, 'A');
+  EXPECT_EQ(HashXml("<doc><file>" + attachment + "</file></doc>"),
+            Base64OfHex(Hash("<doc><file>" + attachment + "</file></doc>")));
 }
 
 // A document signed the way the XML hash is meant for: an enveloped
@@ -281,18 +291,23 @@ TEST_F(GostHashTest, ObjectsShareOneLoadUntilTheLastIsGone) {
   EXPECT_EQ(vesk::crypto::HashLibraryShares(), 0);
 }
 
-TEST_F(GostHashTest, SharesTakenOnTwoThreadsNeverUnloadTheLibraryUnderAUser) {
+// A host that makes objects on two threads: every object finds the library
+// loaded and usable, and both counts come back to where they were.
+TEST_F(GostHashTest, ObjectsMadeOnTwoThreadsKeepTheCountsRight) {
   api_.reset();
-  auto work = [] {
-    for (int i = 0; i < 300; ++i) {
-      vesk::crypto::HashLibraryShare share;
-      if (!share.Loaded() || share.CallText("_Normalization", u"жß") != u"ж?") std::abort();
+  const int objectsBefore = vesk::api::Process().api_object_count;
+  auto work = [this] {
+    for (int i = 0; i < 60; ++i) {
+      auto api = MakeApi();
+      int err = -1;
+      if (!api->HashLibraryLoaded() || api->Normalization_String_RSA(err, u"жß") != u"ж?" || err != 0) std::abort();
     }
   };
   std::thread first(work), second(work);
   first.join();
   second.join();
   EXPECT_EQ(vesk::crypto::HashLibraryShares(), 0);
+  EXPECT_EQ(vesk::api::Process().api_object_count, objectsBefore);
 }
 
 TEST_F(GostHashTest, WithoutThePluginTheOperationsFailQuietlyAndTheRestWorks) {
@@ -343,6 +358,44 @@ TEST_F(GostHashTest, ALibraryWithoutTheEntryPointsFailsEveryCall) {
   EXPECT_EQ(api->GOSTHash(err, u"abc"), u"");
   EXPECT_EQ(err, 255);
   EXPECT_EQ(api->LastMessage(), "GOSTHash - в libHash_GOST_R_34_11_94.so нет точки входа _GOSTHash");
+}
+
+// The C interface as hash_gost_r_34_11_94.h states it, on the plug-in file
+// itself: slots set on every path, -1 with the message, texts zero-ended.
+TEST_F(GostHashTest, PluginKeepsItsCInterface) {
+  const std::string path =
+      (std::filesystem::path(VESK_CLI_PATH).parent_path() / vesk::crypto::kHashLibraryName).string();
+  void* plugin = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(plugin, nullptr) << ::dlerror();
+  const auto hash = reinterpret_cast<GostTextEntry>(::dlsym(plugin, "_GOSTHash"));
+  const auto check = reinterpret_cast<GostCheckEntry>(::dlsym(plugin, "_CheckGOSTHashXML"));
+  const auto release = reinterpret_cast<GostFreeEntry>(::dlsym(plugin, "_FreeText"));
+  ASSERT_TRUE(hash != nullptr && check != nullptr && release != nullptr);
+  auto text = [](const GostText& slot) { return std::u16string(slot.data, slot.length); };
+
+  GostText slot{nullptr, 7};
+  EXPECT_EQ(hash(&slot, nullptr, 0), 0);
+  EXPECT_EQ(text(slot), u"981e5f3ca30c841487830f84fb433e13ac1101569b9c13584ac483234cd656c0");
+  EXPECT_EQ(slot.data[slot.length], u'\0');
+  release(&slot);
+  EXPECT_EQ(slot.data, nullptr);
+  EXPECT_EQ(slot.length, 0u);
+
+  EXPECT_EQ(hash(&slot, nullptr, 3), -1);
+  EXPECT_EQ(text(slot), u"текст не передан");
+  release(&slot);
+  EXPECT_EQ(hash(nullptr, u"abc", 3), -1);
+
+  const std::u16string broken = u"<a>";
+  EXPECT_EQ(check(&slot, broken.data(), broken.size()), -1);
+  EXPECT_EQ(text(slot).substr(0, 16), u"текст не являетс");
+  release(&slot);
+  const std::u16string plain = u"<a/>";
+  EXPECT_EQ(check(&slot, plain.data(), plain.size()), 0);
+  EXPECT_EQ(slot.data, nullptr);
+  release(&slot);
+  release(nullptr);
+  ::dlclose(plugin);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ const char* Chars(const xmlChar* text) { return reinterpret_cast<const char*>(te
 
 // The text comes as UTF-16, so an encoding named in its declaration is
 // history: it is parsed as the UTF-8 it was turned into. No network, no DTD.
+// Without libxml2's default limits: signed documents carry attachments as
+// Base64 text nodes of more than its 10 MB.
 DocPtr Parse(std::string_view xml) {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
@@ -66,7 +68,8 @@ DocPtr Parse(std::string_view xml) {
   std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlNewParserCtxt());
   if (!ctxt) throw HashFailure("libxml2 не создала разборщик XML");
   DocPtr doc(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                               XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                               XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                   XML_PARSE_HUGE));
   if (!doc || !ctxt->wellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
     std::string message = "текст не является правильным XML";
