@@ -10,6 +10,7 @@
 
 #include "ui/ui_headless.h"
 #include "ui/qt/install.h"
+#include "ui/qt/arm_request_dialog.h"
 #include "ui/qt/progress_view.h"
 
 namespace vesk::qt {
@@ -157,7 +158,10 @@ AnsiString QtUiServices::ApplicationTitle() const {
   return QGuiApplication::applicationDisplayName().toStdString();
 }
 
-void install(QWidget* mainWindow) { vesk::ui::Install(std::make_unique<QtUiServices>(mainWindow)); }
+void install(QWidget* mainWindow) {
+  vesk::ui::Install(std::make_unique<QtUiServices>(mainWindow));
+  InstallArmRequestDialog();
+}
 
 QWidget* ProgressWidget(const vesk::ui::ProgressWindow& window) {
   const auto* view = dynamic_cast<const QtProgressView*>(window.View());
