@@ -19,6 +19,8 @@ packages=(
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
+  # a certificate for the STARTTLS test
+  openssl
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )
