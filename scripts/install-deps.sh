@@ -30,6 +30,8 @@ packages=(
   make
   # Debian packages (scripts/package.sh): dpkg-shlibdeps, and lintian to inspect them
   dpkg-dev fakeroot lintian
+  # a certificate for the STARTTLS test
+  openssl
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

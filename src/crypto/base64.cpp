@@ -22,20 +22,24 @@ constexpr std::array<std::int8_t, 256> kValues = [] {
 }  // namespace
 
 std::string EncodeBase64(std::span<const std::uint8_t> data) {
-  std::string text;
-  text.reserve((data.size() + 2) / 3 * 4);
+  // Written through a pointer into a sized string: mail attachments run to megabytes.
+  std::string text((data.size() + 2) / 3 * 4, '\0');
+  char* out = text.data();
   std::size_t at = 0;
   for (; at + 3 <= data.size(); at += 3) {
     const std::uint32_t group = data[at] << 16 | data[at + 1] << 8 | data[at + 2];
-    for (int shift = 18; shift >= 0; shift -= 6) text += kAlphabet[(group >> shift) & 63];
+    *out++ = kAlphabet[group >> 18];
+    *out++ = kAlphabet[(group >> 12) & 63];
+    *out++ = kAlphabet[(group >> 6) & 63];
+    *out++ = kAlphabet[group & 63];
   }
   const std::size_t rest = data.size() - at;
   if (rest > 0) {
     const std::uint32_t group = data[at] << 16 | (rest == 2 ? data[at + 1] << 8 : 0);
-    text += kAlphabet[group >> 18];
-    text += kAlphabet[(group >> 12) & 63];
-    text += rest == 2 ? kAlphabet[(group >> 6) & 63] : '=';
-    text += '=';
+    *out++ = kAlphabet[group >> 18];
+    *out++ = kAlphabet[(group >> 12) & 63];
+    *out++ = rest == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+    *out++ = '=';
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #include "external/mime_message.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -114,15 +115,26 @@ std::string MailboxAddress(std::string_view text) {
   return rtl::Trim(text);
 }
 
-std::string Base64Lines(std::string_view bytes) {
+void AppendBase64Lines(std::string& out, std::string_view bytes) {
+  // Encoded a block of whole lines at a time, straight into the message.
+  constexpr std::size_t kLineBytes = kBase64LineLength / 4 * 3;
+  constexpr std::size_t kBlockBytes = kLineBytes * 1024;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::string flat = crypto::EncodeBase64(std::span(data, bytes.size()));
-  std::string out;
-  out.reserve(flat.size() + flat.size() / kBase64LineLength * 2 + 2);
-  for (std::size_t i = 0; i < flat.size(); i += kBase64LineLength) {
-    out.append(flat, i, kBase64LineLength);
-    out += "\r\n";
+  const std::size_t lines = (bytes.size() + kLineBytes - 1) / kLineBytes;
+  out.reserve(out.size() + (bytes.size() + 2) / 3 * 4 + lines * 2);
+  for (std::size_t block = 0; block < bytes.size(); block += kBlockBytes) {
+    const std::string flat =
+        crypto::EncodeBase64(std::span(data + block, std::min(kBlockBytes, bytes.size() - block)));
+    for (std::size_t i = 0; i < flat.size(); i += kBase64LineLength) {
+      out.append(flat, i, kBase64LineLength);
+      out += "\r\n";
+    }
   }
+}
+
+std::string Base64Lines(std::string_view bytes) {
+  std::string out;
+  AppendBase64Lines(out, bytes);
   return out;
 }
 
@@ -200,7 +212,7 @@ std::string AssembleMime(const MailMessage& message) {
     out += "Content-Type: application/octet-stream; name=" + ParameterValue(a.fileName) + "\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "Content-Disposition: attachment; filename=" + ParameterValue(a.fileName) + "\r\n\r\n";
-    out += Base64Lines(a.bytes);
+    AppendBase64Lines(out, a.bytes);
   }
   out += delimiter;
   AppendHtmlPart(out, message.htmlBody);

@@ -48,6 +48,7 @@ std::string MailboxAddress(std::string_view text);
 
 // Bytes as Base64 with a CR LF after every 76 characters.
 std::string Base64Lines(std::string_view bytes);
+void AppendBase64Lines(std::string& out, std::string_view bytes);
 
 // Bytes as quoted-printable; line ends become CR LF.
 std::string QuotedPrintable(std::string_view bytes);

@@ -26,8 +26,8 @@ constexpr double kClockTolerance = 0.5;
 AnsiString SendAgentRequest(vesk_api_023& api, int& err, std::string_view command, std::string_view numberName,
                             const AnsiString& number, TDateTime date) {
   TStringList request;
-  request.SetValue(numberName, number);
-  request.SetValue("z_date", vesk::rtl::DateToStr(date));
+  request.Add(std::string(numberName) + "=" + number);
+  request.Add("z_date=" + vesk::rtl::DateToStr(date));
   AnsiString answer = SendHostCommand(api, err, command, &request);
   if (answer == kHostError) {
     err = 255;
@@ -114,10 +114,10 @@ int CheckBso(vesk_api_025& api, int& err, const AnsiString& series, const AnsiSt
       return -1;
     }
     TStringList request;
-    request.SetValue("BSO_ser", series);
-    request.SetValue("BSO_num", number);
-    if (typeId) request.SetValue("BSO_Type_id", std::to_string(*typeId));
-    request.SetValue("ARM_Agent_ID", agentId);
+    request.Add("BSO_ser=" + series);
+    request.Add("BSO_num=" + number);
+    if (typeId) request.Add("BSO_Type_id=" + std::to_string(*typeId));
+    request.Add("ARM_Agent_ID=" + agentId);
     SendHostCommand(api, err, typeId ? hc::kSoapCheckBsoWithType : hc::kSoapCheckBso, &request);
     // The result is read even after "Error": the host may have set it.
     return vesk::rtl::StrToIntDef(request.Values("Result"), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -192,6 +193,31 @@ TEST_F(SmtpTest, RequiredStartTlsRefusesAPlainServer) {
   EXPECT_TRUE(server.Messages().empty());
   ScopedEnv never("VESK_SMTP_TLS", "never");
   EXPECT_EQ(Send(server.Port(), "a@site.ru"), 0) << api_->LastMessage();
+}
+
+// STARTTLS when the server offers it, with the server's certificate checked.
+TEST_F(SmtpTest, StartTlsIsUsedWhenOfferedAndTheCertificateChecked) {
+  const auto cert = appDir() / "cert.pem";
+  const auto key = appDir() / "key.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
+                           cert.string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  SmtpTestServer server(Inbox(), {"--tls", cert.string(), key.string()});
+
+  EXPECT_EQ(Send(server.Port(), "a@site.ru"), 255);  // a certificate nobody vouches for
+  EXPECT_TRUE(server.Messages().empty());
+  {
+    ScopedEnv ca("VESK_SMTP_CA_FILE", cert.string());
+    ASSERT_EQ(Send(server.Port(), "a@site.ru"), 0) << api_->LastMessage();
+    ScopedEnv never("VESK_SMTP_TLS", "never");
+    ASSERT_EQ(Send(server.Port(), "b@site.ru"), 0) << api_->LastMessage();
+  }
+  const auto messages = server.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["tls"], true);
+  EXPECT_EQ(messages[0]["subject"], kSubject);
+  EXPECT_EQ(messages[1]["tls"], false);
 }
 
 TEST_F(SmtpTest, SimpleSendUsesTheSiteDefaults) {

@@ -14,7 +14,8 @@ class ProgressWindow;
 
 namespace vesk::qt {
 
-// Makes the Qt implementation current. Message boxes belong to `mainWindow`;
+// Makes the Qt implementation current, and the Qt dialogs the views of the
+// operations that show one. Message boxes belong to `mainWindow`;
 // without one, to the application's visible main window (a QMainWindow) or
 // else the active window at the time.
 void install(QWidget* mainWindow = nullptr);

@@ -11,6 +11,7 @@
 #include "ui/ui_headless.h"
 #include "report/install.h"
 #include "ui/qt/install.h"
+#include "ui/qt/arm_request_dialog.h"
 #include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
 #include "ui/qt/webcam_dialog.h"
@@ -163,6 +164,7 @@ AnsiString QtUiServices::ApplicationTitle() const {
 void install(QWidget* mainWindow) {
   vesk::ui::Install(std::make_unique<QtUiServices>(mainWindow));
   vesk::report::install();  // FastReport forms print and export through the report engine
+  InstallArmRequestDialog();
 }
 
 QWidget* ProgressWidget(const vesk::ui::ProgressWindow& window) {

@@ -1,6 +1,6 @@
 """A real SMTP server on loopback for the e-mail tests (aiosmtpd).
 
-Usage: smtp_server.py OUT_DIR [--user U --password P] [--refuse ADDRESS]...
+Usage: smtp_server.py OUT_DIR [--user U --password P] [--refuse ADDRESS]... [--tls CERT KEY]
 Prints the port it listens on, then serves until its standard input closes.
 Each accepted message is written to OUT_DIR/N.json: the envelope, the login
 used, the raw Subject header, the decoded headers and every part, decoded.
@@ -8,8 +8,10 @@ used, the raw Subject header, the decoded headers and every part, decoded.
 import argparse
 import base64
 import json
+import logging
 import os
 import socket
+import ssl
 import sys
 import warnings
 from email import policy
@@ -58,6 +60,7 @@ class Handler:
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "login": login,
+            "tls": session.ssl is not None,
             "raw_subject": raw["Subject"],
             "raw_content_type": raw["Content-Type"],
             "subject": str(msg["Subject"]),
@@ -81,6 +84,7 @@ def main():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="offer STARTTLS with this certificate")
     a = p.parse_args()
 
     def authenticator(server, session, envelope, mechanism, auth_data):
@@ -88,11 +92,17 @@ def main():
               and auth_data.password.decode() == a.password)
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
+    # Refused handshakes are what some tests cause; their tracebacks are noise.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     # Login without TLS is what the tests need on loopback.
     warnings.simplefilter("ignore")
     kwargs = {}
     if a.user is not None:
         kwargs = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+    if a.tls:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(*a.tls)
+        kwargs["tls_context"] = context
     port = free_port()
     controller = Controller(Handler(a.out_dir, set(a.refuse)), hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
