@@ -101,8 +101,13 @@ expect "$work/host.out" "Модуль libexample_module.so закрыт"
   fail "status of calc $calc"
 
 echo "== the pkg-config builds run the same way"
-run_host "$work/pkg-config/host/example_host" "$work/host-pkg-config" "$work/pkg-config/module/libexample_module.so"
-expect "$work/host-pkg-config.out" "Модуль libexample_module.so закрыт"
-[[ $(query "select count(*) from example_osago_calc") == 2 ]] || fail "the second run made no second calc"
-[[ $("$prefix/bin/vesk" --app-dir "$app" var get example_runs --module-id 10) == *2* ]] || fail "run counter"
+# A fresh host has no current calc: the first run makes one, the second
+# reopens it (the grid's current row) and reads its input back.
+module=$work/pkg-config/module/libexample_module.so
+run_host "$work/pkg-config/host/example_host" "$work/host-pkg-config" "$module" "$module"
+[[ $(grep -c "Модуль libexample_module.so закрыт" "$work/host-pkg-config.out") == 2 ]] ||
+  { cat "$work/host-pkg-config.out"; fail "the module did not run twice"; }
+[[ $(query "select count(*) from _vesk_calcs_") == 2 ]] || fail "two calcs expected: $(query "select id from _vesk_calcs_")"
+[[ $(query "select count(*) from example_osago_calc") == 2 ]] || fail "two premiums expected"
+[[ $("$prefix/bin/vesk" --app-dir "$app" var get example_runs --module-id 10) == *3* ]] || fail "run counter"
 echo "ok: screenshot in $work/host.png"
