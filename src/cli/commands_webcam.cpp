@@ -19,7 +19,8 @@ void AddWebcamCommands(CLI::App& app, GlobalOptions& g) {
   list->callback([&g] {
     Table table{{"index", "device"}, {}};
     const auto drivers = vesk::capture::CurrentFacility().Drivers();
-    for (std::size_t i = 0; i < drivers.size(); ++i) table.rows.push_back({std::to_string(i), drivers[i].ListText()});
+    for (std::size_t i = 0; i < drivers.size(); ++i)
+      table.rows.push_back({Value::Integer(static_cast<std::int64_t>(i)), Value::Text(drivers[i].ListText())});
     PrintTable(table, g.format);
   });
 
