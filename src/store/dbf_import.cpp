@@ -45,6 +45,8 @@ class ImportProgress {
   }
   void Rows(std::uint64_t done) {
     form_.ProgressBar1().SetPosition(static_cast<int>(done) - 1);
+    // The end of a table is shown whatever the time since the last pump.
+    if (form_.ProgressBar1().Position() >= form_.ProgressBar1().Max()) vesk::ui::RequestPump();
     vesk::ui::ProcessMessages();
   }
 

@@ -1,6 +1,8 @@
 // Copying a whole table from one API object's database to another's, and from
 // the DWR database.
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,8 @@
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
+#include "db/connection_kinds.h"
+#include "db/connection_string.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
@@ -28,6 +32,20 @@ TADOQuery* Opened(vesk_api& api, const std::string& statement, int readOnly) {
   TADOQuery* q = api.dbGetCursor(err, statement, readOnly, 1);
   if (err != 0 || q == nullptr) throw std::runtime_error(api.LastMessage());
   return q;
+}
+
+// Whether two API objects reach one database: the same object or connection,
+// or two connections to one embedded file.
+bool SameDatabase(const vesk_api& a, const vesk_api& b) {
+  if (&a == &b || vesk::rtl::SameText(a.ConnectionString(), b.ConnectionString())) return true;
+  if (a.DbDialect() != vesk::db::kDialectAccess || b.DbDialect() != vesk::db::kDialectAccess) return false;
+  auto file = [](const vesk_api& api) {
+    std::string path = vesk::db::ConnectionString::Parse(api.ConnectionString()).Value("Data Source");
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  };
+  std::error_code ec;
+  return std::filesystem::equivalent(file(a), file(b), ec);
 }
 
 bool IsText(TFieldType type) {
@@ -70,8 +88,7 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
     vesk::db::CheckIdentifier(targetTable);
     // The target is dropped before the source is read: onto itself that
     // would leave the table empty.
-    if ((target == source || vesk::rtl::SameText(target->ConnectionString(), source->ConnectionString())) &&
-        vesk::rtl::SameText(targetTable, sourceTable))
+    if (SameDatabase(*target, *source) && vesk::rtl::SameText(targetTable, sourceTable))
       throw std::invalid_argument("Таблицу " + sourceTable + " нельзя копировать саму в себя");
 
     CopyProgress progress("Копируем таблицу из " + sourceTable + " в " + targetTable, showProgress);
@@ -126,6 +143,7 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
       }
       from->Next();
       progress.form().ProgressBar1().SetPosition(r);
+      if (r + 1 == rows) vesk::ui::RequestPump();  // the last row is shown
       vesk::ui::ProcessMessages();
     }
     if (transaction) transaction->Commit();
