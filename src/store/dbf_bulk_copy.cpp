@@ -72,12 +72,13 @@ class AttachedSource {
   AttachedSource(sqlite3* db, const std::string& file, rtl::CodePage fallback, SelectCounter& counter) : db_(db) {
     db::RegisterDbfModule(db);
     const std::string create = std::string("CREATE VIRTUAL TABLE temp.") + kSourceTable +
-                               " USING dbf(file=" + db::QuoteVtabArgument(file) + ", charset=" +
-                               db::QuoteVtabArgument(CodePageName(fallback)) + ")";
+                               " USING dbf(file=" + db::QuoteVtabArgument(file) +
+                               ", charset=" + db::QuoteVtabArgument(CodePageName(fallback)) + ", trim=1)";
     Check(db, sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), "Cannot attach '" + file + "'");
     attached_ = true;
-    Check(db, sqlite3_create_function_v2(db, "vesk_import_row", 0, SQLITE_UTF8, &counter, CountRow, nullptr, nullptr,
-                                         nullptr),
+    Check(db,
+          sqlite3_create_function_v2(db, "vesk_import_row", 0, SQLITE_UTF8, &counter, CountRow, nullptr, nullptr,
+                                     nullptr),
           "Cannot register the row counter");
   }
   ~AttachedSource() {
@@ -95,14 +96,17 @@ class AttachedSource {
 
 Variant ValueOf(const db::DbfField& field, const db::DbfValue& v) {
   switch (v.kind) {
-    case db::DbfValue::Kind::Null: return {};
-    case db::DbfValue::Kind::Int: return Variant(v.i);
+    case db::DbfValue::Kind::Null:
+      return {};
+    case db::DbfValue::Kind::Int:
+      return Variant(v.i);
     case db::DbfValue::Kind::Float:
       if (field.type == 'D' || field.type == 'T') return Variant(TDateTime(v.f));
       return Variant(v.f);
     case db::DbfValue::Kind::Text:
       return Variant(std::string(IsText(field) ? TrimBlanks(v.bytes) : v.bytes));
-    case db::DbfValue::Kind::Blob: return Variant(Bytes(v.bytes.begin(), v.bytes.end()));
+    case db::DbfValue::Kind::Blob:
+      return Variant(Bytes(v.bytes.begin(), v.bytes.end()));
   }
   return {};
 }
@@ -139,7 +143,7 @@ std::uint64_t CopyDbfBySelect(sqlite3* db, const std::string& file, rtl::CodePag
       values += ',';
     }
     columns += Quoted(f.name);
-    values += IsText(f) ? "trim(" + Quoted(f.name) + ",' ')" : Quoted(f.name);
+    values += Quoted(f.name);
   }
   SelectCounter counter;
   counter.progress = &progress;
@@ -173,7 +177,8 @@ std::uint64_t CopyDbfByRows(const std::string& file, rtl::CodePage fallback, TAD
       if (db::DbfTable::Deleted(record)) continue;
       if (!transaction) transaction = std::make_unique<db::WriteTransaction>(connection);
       for (std::size_t i = 0; i < fields.size(); ++i)
-        statement->Bind(static_cast<int>(i) + 1, ValueOf(fields[i], dbf->Value(fields[i], record, first + r + 1, scratch)));
+        statement->Bind(static_cast<int>(i) + 1,
+                        ValueOf(fields[i], dbf->Value(fields[i], record, first + r + 1, scratch)));
       statement->Execute();
       if (++rows % static_cast<std::uint64_t>(batch) == 0) {
         transaction->Commit();

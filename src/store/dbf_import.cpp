@@ -62,8 +62,8 @@ std::unique_ptr<vesk_api_032> OpenDbfApi(const std::string& folder, bool msDrive
   // "DBF_MS" takes the character set from the server argument; the files'
   // own mark still wins when they carry one.
   dbf->BuildConnectionString(err, msDriver ? "DBF_MS" : "DBF",
-                             msDriver ? vesk::store::CodePageName(codePage) : std::string(),
-                             msDriver ? "" : "Admin", "", folder);
+                             msDriver ? vesk::store::CodePageName(codePage) : std::string(), msDriver ? "" : "Admin",
+                             "", folder);
   if (err == 0) dbf->dbConnect(err);
   if (err != 0) throw std::runtime_error("Не удалось открыть папку DBF '" + folder + "': " + dbf->LastMessage());
   return dbf;
@@ -116,8 +116,9 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
     TStringList script;
     const AnsiString unsupported = dbf->Internal_Generate_Create_Table_Script(err, source, &script);
     if (err != 0 || !unsupported.empty())
-      throw std::runtime_error("Таблицу '" + source + "' нельзя создать: " +
-                               (unsupported.empty() ? dbf->LastMessage() : "поле " + unsupported + " неизвестного типа"));
+      throw std::runtime_error(
+          "Таблицу '" + source + "' нельзя создать: " +
+          (unsupported.empty() ? dbf->LastMessage() : "поле " + unsupported + " неизвестного типа"));
 
     // Registry texts and the statements below name the table as stored, so
     // the dictionary table-name substitution stays out of them.
@@ -136,7 +137,8 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
     SubstitutionOff off(target);
     auto recreate = [&] {
       int dropErr = 0;
-      target.dbExecuteQuery(dropErr, "drop table " + stored);  // missing the first time
+      target.dbExecuteQuery(dropErr,
+                            "drop table " + stored);  // missing the first time
       for (int i = 0; i < script.Count(); ++i)
         Execute(target, vesk::rtl::ReplaceAll(script[i], " " + source + " ", " " + stored + " ", true));
     };

@@ -60,8 +60,8 @@ void MakeEmptyDatabase(const fs::path& target) {
     return;
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
   // Writing the header makes the file a database rather than an empty file.
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA user_version=0; VACUUM", nullptr, nullptr, nullptr);
   const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
@@ -98,7 +98,8 @@ vesk_api_004* vesk_api_004::OpenGlobalDicApi(int& err, const AnsiString& name) {
 vesk_api_005* vesk_api_005::glDic_Get_API(int& err, AnsiString name) {
   return vesk::api::Guarded(*this, err, static_cast<vesk_api_005*>(nullptr), [&]() -> vesk_api_005* {
     vesk_api_004* api = OpenGlobalDicApi(err, name);
-    // Either this object or one of the newest class made above.
+    // Either this object or one of the newest class
+    // made above.
     return api == this ? this : static_cast<vesk_api_032*>(api);
   });
 }

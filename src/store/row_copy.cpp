@@ -14,25 +14,14 @@
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "rtl/ansi_string.h"
+#include "store/api_access.h"
 #include "store/column_groups.h"
 
 namespace {
 
 using vesk::api::ScopedCursor;
-
-TADOQuery* Opened(vesk_api& api, const std::string& statement, int readOnly) {
-  int err = 0;
-  TADOQuery* q = api.dbGetCursor(err, statement, readOnly, 1);
-  if (err != 0 || q == nullptr) throw std::runtime_error(api.LastMessage());
-  return q;
-}
-
-TADOConnection& ConnectionOf(vesk_api& api) {
-  int err = 0;
-  TADOConnection* connection = api.dbGetConnection(err);
-  if (connection == nullptr) throw std::runtime_error(api.LastMessage());
-  return *connection;
-}
+using vesk::store::ConnectionOf;
+using vesk::store::OpenedCursor;
 
 // A key value in a statement: a text that reads as an integer as that integer,
 // any other text as a quoted literal.
@@ -51,7 +40,8 @@ void vesk_api_002::dbCopyRowInTable(int& err, AnsiString table, AnsiString keyCo
     vesk::db::CheckIdentifier(table);
     vesk::db::CheckIdentifier(keyColumn);
     const std::string key = "[" + keyColumn + "]";
-    ScopedCursor source(*this, Opened(*this, "select * from " + table + " where " + key + "=" + std::to_string(sourceId), 1));
+    ScopedCursor source(
+        *this, OpenedCursor(*this, "select * from " + table + " where " + key + "=" + std::to_string(sourceId), 1));
     if (source->RecordCount() == 0)
       throw std::runtime_error("dbCopyRowInTable: в таблице " + table + " нет строки " + keyColumn + "=" +
                                std::to_string(sourceId));
@@ -67,7 +57,7 @@ void vesk_api_002::dbCopyRowInTable(int& err, AnsiString table, AnsiString keyCo
       if (stepErr != 0) throw std::runtime_error(last_message_);
     }
     for (const std::string& group : vesk::store::ColumnGroups(columns, keyColumn)) {
-      ScopedCursor row(*this, Opened(*this, "select " + group + " from " + table + target, 0));
+      ScopedCursor row(*this, OpenedCursor(*this, "select " + group + " from " + table + target, 0));
       row->Edit();
       for (int i = 0; i < row->FieldCount(); ++i) {
         TField& field = row->Fields(i);
@@ -86,7 +76,9 @@ void vesk_api_011::dbCopyRowInTableByForeignKeys(int& err, AnsiString table, TSt
     if (keyColumns == nullptr || sourceValues == nullptr || targetValues == nullptr || keyColumns->Count() == 0)
       throw std::invalid_argument("dbCopyRowInTableByForeignKeys: не заданы ключевые поля");
     if (sourceValues->Count() != keyColumns->Count() || targetValues->Count() != keyColumns->Count())
-      throw std::invalid_argument("dbCopyRowInTableByForeignKeys: списки ключей и значений разной длины");
+      throw std::invalid_argument(
+          "dbCopyRowInTableByForeignKeys: списки "
+          "ключей и значений разной длины");
     vesk::db::CheckIdentifier(table);
     std::string sourceWhere = "1=1", targetWhere = "1=1", columns, values;
     for (int i = 0; i < keyColumns->Count(); ++i) {
@@ -97,7 +89,7 @@ void vesk_api_011::dbCopyRowInTableByForeignKeys(int& err, AnsiString table, TSt
       columns += (columns.empty() ? "[" : ",[") + key + "]";
       values += (values.empty() ? "" : ",") + target;
     }
-    ScopedCursor source(*this, Opened(*this, "select * from " + table + " where " + sourceWhere, 1));
+    ScopedCursor source(*this, OpenedCursor(*this, "select * from " + table + " where " + sourceWhere, 1));
     if (source->RecordCount() == 0)
       throw std::runtime_error("dbCopyRowInTableByForeignKeys: в таблице " + table + " нет строки " + sourceWhere);
 
@@ -107,7 +99,7 @@ void vesk_api_011::dbCopyRowInTableByForeignKeys(int& err, AnsiString table, TSt
       dbExecuteQuery(stepErr, "insert into " + table + " (" + columns + ") values(" + values + ")");
       if (stepErr != 0) throw std::runtime_error(last_message_);
     }
-    ScopedCursor target(*this, Opened(*this, "select * from " + table + " where " + targetWhere, 0));
+    ScopedCursor target(*this, OpenedCursor(*this, "select * from " + table + " where " + targetWhere, 0));
     target->Edit();
     for (int k = 0; k < source->FieldCount(); ++k)
       if (keyColumns->IndexOf(source->Fields(k).FieldName()) < 0) target->Fields(k).SetValue(source->Fields(k).Value());

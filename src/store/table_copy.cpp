@@ -17,22 +17,18 @@
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "rtl/ansi_string.h"
+#include "store/api_access.h"
 #include "ui/progress_window.h"
 #include "ui/ui_services.h"
 
 namespace {
 
 using vesk::api::ScopedCursor;
+using vesk::store::ConnectionOf;
+using vesk::store::OpenedCursor;
 
 // Rows posted per transaction.
 constexpr int kRowsPerTransaction = 2000;
-
-TADOQuery* Opened(vesk_api& api, const std::string& statement, int readOnly) {
-  int err = 0;
-  TADOQuery* q = api.dbGetCursor(err, statement, readOnly, 1);
-  if (err != 0 || q == nullptr) throw std::runtime_error(api.LastMessage());
-  return q;
-}
 
 // Whether two API objects reach one database: the same object or connection,
 // or two connections to one embedded file.
@@ -101,8 +97,8 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
                              vesk::rtl::ReplaceAll(lines[i], " " + sourceTable + " ", " " + targetTable + " ", true));
 
     const std::string clause = vesk::rtl::Trim(sourceClause).empty() ? std::string() : " " + sourceClause;
-    ScopedCursor from(*source, Opened(*source, "select * from " + sourceTable + clause, 1));
-    ScopedCursor to(*target, Opened(*target, "select * from " + targetTable, 0));
+    ScopedCursor from(*source, OpenedCursor(*source, "select * from " + sourceTable + clause, 1));
+    ScopedCursor to(*target, OpenedCursor(*target, "select * from " + targetTable, 0));
     const int rows = from->RecordCount();
     progress.form().ProgressBar1().SetMax(rows - 1);
     progress.form().ProgressBar1().SetPosition(0);
@@ -151,8 +147,8 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
   });
 }
 
-void vesk_api_025::dbCopyTableFromDWR(int& err, AnsiString sourceTable, AnsiString sourceClause,
-                                      AnsiString targetTable, vesk_api_025* dwrApi, bool showProgress) {
+void vesk_api_025::dbCopyTableFromDWR(int& err, AnsiString sourceTable, AnsiString sourceClause, AnsiString targetTable,
+                                      vesk_api_025* dwrApi, bool showProgress) {
   err = 0;
   vesk::api::GuardedVoid(*this, err, [&] {
     if (dwrApi == nullptr) {
