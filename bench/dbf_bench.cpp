@@ -49,7 +49,7 @@ class BenchData {
                                                  (folder_ / "kladr.db").string());
       sqlite_->Open();
       sqlite_->Execute("create table KLADR (NAME varchar(40), SOCR varchar(10), CODE varchar(13),"
-                       " \"INDEX\" varchar(6), GNINMB varchar(4), UNO varchar(4), OCATD varchar(11), STATUS varchar(1))");
+                       " [INDEX] varchar(6), GNINMB varchar(4), UNO varchar(4), OCATD varchar(11), STATUS varchar(1))");
       Copy();
     }
     return *sqlite_;
