@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/connection.h"
 #include "db/cursor/query.h"
+#include "store/dbf_bulk_copy.h"
 #include "support/api_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_ui.h"
@@ -208,6 +210,43 @@ TEST_F(DbfImportTest, DwrApiWithoutServer) {
   EXPECT_EQ(api_->glDic_Get_DWR_API(err, false), again);
   EXPECT_EQ(api_->glDic_Get_DWR_API(err, true), nullptr);
   EXPECT_NE(err, 0);
+}
+
+}  // namespace
+}  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+// A server kind (the SQLite ODBC driver): the row-by-row copy binds its values
+// and commits in batches; a failing row keeps the batches before it.
+TEST_F(ApiTest, DbfRowsThroughOdbc) {
+  TADOConnection odbc("Driver=SQLite3;Database=" + (appDir() / "odbc.db").string());
+  odbc.Open();
+  odbc.Execute("create table alt (OLDCODE varchar(19), NEWCODE varchar(19), LEVEL varchar(1))");
+  const std::string file = store::DbfFileOf(KladrFolder(), "altnames");
+  const std::string insert = "insert into alt ([OLDCODE],[NEWCODE],[LEVEL])values(?,?,?)";
+  std::uint64_t reported = 0;
+  EXPECT_EQ(store::CopyDbfByRows(file, rtl::CodePage::Cp866, odbc, insert,
+                                 [&](std::uint64_t rows) { reported = rows; }, 1000),
+            7289u);
+  EXPECT_EQ(reported, 7289u);
+  TADOQuery q(&odbc);
+  q.SetSQLText("select count(*), max(length(OLDCODE)), min(length(OLDCODE)) from alt");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsInteger(), 7289);
+  EXPECT_EQ(q.Fields(1).AsInteger(), 17);  // the padding of the 19-character field is gone
+  EXPECT_EQ(q.Fields(2).AsInteger(), 13);
+  q.Close();
+
+  // The 2,501st row is refused: the two batches of 1,000 before it stay.
+  odbc.Execute("delete from alt");
+  odbc.Execute("create trigger alt_full before insert on alt when (select count(*) from alt) >= 2500 "
+               "begin select raise(abort, 'full'); end");
+  EXPECT_THROW(store::CopyDbfByRows(file, rtl::CodePage::Cp866, odbc, insert, {}, 1000), std::exception);
+  q.SetSQLText("select count(*) from alt");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsInteger(), 2000);
 }
 
 }  // namespace
