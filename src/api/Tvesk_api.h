@@ -29,6 +29,8 @@ namespace vesk::crypto {
 class HashLibraryShare;
 }
 class TList;
+class vesk_api_025;
+class vesk_api_032;
 
 class vesk_api {
  public:
@@ -113,6 +115,8 @@ class vesk_api {
   void ReportByClass(const AnsiString& message);
   // Writes one log line to the log list and, in debug mode, the debug file.
   void WriteLogLine(const AnsiString& message);
+  // Reloads the preloaded metadata after the registry changed (vesk_api_002 and later).
+  virtual void ReloadPreloadedMetaData() {}
 
   // The variable lookup behind vrGetVariable, reachable from the base class
   // because dbConnect reads the logging switch with it.
@@ -230,11 +234,22 @@ class vesk_api_001 : public vesk_api {
   // One copy of the embedded database file a day in `folder`, thinned to `keep`.
   void dbDoDayBackUpCopy(int& err, AnsiString folder, int keep);
 
+  // Imports the DBF tables of `folder` (all of them when `table` is empty) as
+  // dictionary tables of the module's metadata version.
+  void Internal_Load_Dics_From_DBF(int& err, AnsiString folder, AnsiString table);
+
   // Not in the Windows workstation's interface.
   const AnsiString& WorkingFolder() const { return working_folder_; }
   bool DebugMode() const { return debug_mode_; }
 
  protected:
+  // The import behind both Internal_Load_Dics_From_DBF: the tables go to
+  // `target` under prefix + name, registered as module dictionaries
+  // (dictionaryId 0) or as tables of that global dictionary; `bulk` lets an
+  // embedded target read the file by one INSERT ... SELECT.
+  void ImportDbfFolder(int& err, const AnsiString& folder, const AnsiString& table, const AnsiString& prefix,
+                       vesk_api& target, int dictionaryId, bool msDriver, bool bulk);
+
   AnsiString working_folder_;
 };
 
@@ -252,6 +267,10 @@ class vesk_api_002 : public vesk_api_001 {
   // the archive), or unpacks the entry into the stream at its position.
   void FlexCompress_Streams(int& err, TStream* stream, AnsiString archive, AnsiString password, bool pack);
 
+  // Copies the row with key sourceId onto the row with key targetId of the
+  // same table (inserting it when missing).
+  void dbCopyRowInTable(int& err, AnsiString table, AnsiString keyColumn, int sourceId, int targetId);
+
   // Waits (bounded, VESK_INSERT_WAIT_MS) until a freshly inserted row is visible.
   void Internal_Wait_For_Insert_Row(AnsiString table, AnsiString keyColumn, int keyValue);
 
@@ -265,6 +284,7 @@ class vesk_api_002 : public vesk_api_001 {
   // destruction).
   void LoadPreloadedMetaData();
   void ClosePreloadedMetaData();
+  void ReloadPreloadedMetaData() override;
 };
 
 class vesk_api_003 : public vesk_api_002 {
@@ -299,6 +319,19 @@ class vesk_api_004 : public vesk_api_003 {
   AnsiString dbGetCurrentRabMesto(int& err);
   AnsiString dbGetCurrentRabMestoPrefix(int& err);
   AnsiString dbGetCurrentKategoriya(int& err);
+
+  // Imports DBF tables under `prefix`_name, into the named global dictionary
+  // (module dictionaries when empty), through the "DBF_MS" kind when asked.
+  using vesk_api_001::Internal_Load_Dics_From_DBF;
+  void Internal_Load_Dics_From_DBF(int& err, AnsiString folder, AnsiString table, AnsiString prefix,
+                                   AnsiString dictionary, bool msDriver);
+
+ protected:
+  // The API object of a global dictionary (see glDic_Get_API).
+  vesk_api_004* OpenGlobalDicApi(int& err, const AnsiString& name);
+
+  // API objects made for global dictionaries, destroyed with this object.
+  std::vector<std::unique_ptr<vesk_api>> child_apis_;
 };
 
 class vesk_api_005 : public vesk_api_004 {
@@ -319,6 +352,10 @@ class vesk_api_005 : public vesk_api_004 {
   void FastReport_Export(int& err, AnsiString formName, TADOQuery* query, AnsiString format, TComponent* owner,
                          AnsiString fileName);
   int Internal_Get_FastReport_Form_File_Id_By_Name(AnsiString formName);
+
+  // The API object through which the global dictionary is reached: this object
+  // when it lives in the main database; null when it is not registered.
+  vesk_api_005* glDic_Get_API(int& err, AnsiString name);
 
  protected:
   TStringList translit_cyrillic_;
@@ -346,6 +383,10 @@ class vesk_api_007 : public vesk_api_006 {
 
   void dbSet_Main_Grid_Current_CalcID(int& err, long calcId);
 
+  // Registers a global dictionary; on the embedded kind with its own empty
+  // database file `fileName` in the system folder.
+  void glDic_Create_Empty_DB(int& err, AnsiString name, AnsiString fileName);
+
   // A source template of update statements for one row, written to `file`.
   AnsiString Internal_Generate_CPPBuilder_Update_Row_Script(int& err, AnsiString table, AnsiString file);
 
@@ -369,6 +410,13 @@ class vesk_api_008 : public vesk_api_007 {
 
   int dbGenerateUniqueId(int& err, AnsiString table, AnsiString column);
   void Shifr_Init_Internal_API_Key(unsigned long* key);
+
+  // The API object of the corporate DWR database, made on first use (or anew
+  // with `reconnect`) and owned by this object.
+  vesk_api_008* glDic_Get_DWR_API(int& err, bool reconnect);
+
+ protected:
+  std::unique_ptr<vesk_api_032> dwr_api_;
 };
 
 class vesk_api_009 : public vesk_api_008 {
@@ -392,6 +440,11 @@ class vesk_api_011 : public vesk_api_010 {
   ~vesk_api_011() override;
 
   AnsiString dbReplaseSpravochnikTableNamesByMeatData(AnsiString statement);
+
+  // Copies the row whose key columns hold the source values onto the row with
+  // the target values (inserting it when missing).
+  void dbCopyRowInTableByForeignKeys(int& err, AnsiString table, TStringList* keyColumns, TStringList* sourceValues,
+                                     TStringList* targetValues);
 };
 
 class vesk_api_012 : public vesk_api_011 {
@@ -535,6 +588,16 @@ class vesk_api_025 : public vesk_api_024 {
 
   AnsiString Get_Agent_Data_From_ORX5_SOAP_Server_By_AgentID(int& err, AnsiString agentId, TDateTime date);
   int Check_BSO_From_ORX5_SOAP_Server(int& err, AnsiString series, AnsiString number, AnsiString agentId);
+
+  // Re-creates `sourceTable` of `source` (null: this object) as `targetTable`
+  // (empty: the same name) of `target` (null: the source) and copies the rows
+  // that `sourceClause` selects.
+  void Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* source, AnsiString sourceTable,
+                                           AnsiString sourceClause, vesk_api_025* target, AnsiString targetTable,
+                                           bool showProgress);
+  // The same from the DWR database (null: this object's DWR API object).
+  void dbCopyTableFromDWR(int& err, AnsiString sourceTable, AnsiString sourceClause, AnsiString targetTable,
+                          vesk_api_025* dwrApi, bool showProgress);
 };
 
 class vesk_api_026 : public vesk_api_025 {

@@ -22,6 +22,8 @@ void AddArchiveCommands(CLI::App& app, GlobalOptions& g);
 void AddMailCommands(CLI::App& app, GlobalOptions& g);
 void AddReportCommands(CLI::App& app, GlobalOptions& g);
 void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
+// dbf import, global-dic, copy table.
+void AddDictionaryCommands(CLI::App& app, GlobalOptions& g);
 
 // Creates the host's shared schema and the library's own tables, each unless
 // the database has it; says what it created, "" when nothing.

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   AddStoreCommands(app, g);
   AddTextCommands(app, g);
   AddMetaCommands(app, g);
+  AddDictionaryCommands(app, g);
   AddDemoCommand(app, g);
   AddHashCommands(app, g);
   AddArchiveCommands(app, g);

@@ -142,6 +142,10 @@ void vesk_api_002::ClosePreloadedMetaData() {
 
 void vesk_api_015::Internal_Refresh_PreLoaded_MetaData() {
   if (meta_data_id_ <= 0) return;
+  ReloadPreloadedMetaData();
+}
+
+void vesk_api_002::ReloadPreloadedMetaData() {
   ClosePreloadedMetaData();
   LoadPreloadedMetaData();
 }

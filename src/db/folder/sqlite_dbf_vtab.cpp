@@ -9,6 +9,8 @@
 //            CP866 or WIN1251 (default WIN1251)
 //   memo_file  the memo file; by default the .fpt or .dbt of the same name
 //            beside the table, in any letter case
+//   trim     1: texts without their leading and trailing blanks (the
+//            dictionary import); by default as stored, padding included
 //
 // Columns are the table's fields with declared types of the library's
 // vocabulary (varchar(n), integer, bigint, float, date, datetime, bit,
@@ -38,6 +40,7 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 
 struct DbfVtab : sqlite3_vtab {
   std::unique_ptr<DbfTable> table;
+  bool trim = false;
 };
 
 struct DbfCursor : sqlite3_vtab_cursor {
@@ -77,7 +80,7 @@ std::string QuoteName(const std::string& name) {
 
 int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
   try {
-    auto args = ParseVtabArguments("dbf", argc, argv, {"file", "charset", "memo_file"});
+    auto args = ParseVtabArguments("dbf", argc, argv, {"file", "charset", "memo_file", "trim"});
     if (args["file"].empty()) throw VtabArgumentError("dbf: the parameter 'file' is required");
     const std::string charset = rtl::UpperCase(args.count("charset") ? args["charset"] : "WIN1251");
     rtl::CodePage fallback;
@@ -91,6 +94,7 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
 
     const fs::path file = args["file"];
     auto vtab = std::make_unique<DbfVtab>();
+    vtab->trim = args.count("trim") && args["trim"] == "1";
     vtab->table = std::make_unique<DbfTable>(std::make_unique<TFileStream>(file.string(), TFileStream::fmOpenRead),
                                              file.string(), fallback);
     std::optional<fs::path> memo;
@@ -209,6 +213,14 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int column) {
       case DbfValue::Kind::Int: sqlite3_result_int64(ctx, v.i); break;
       case DbfValue::Kind::Float: sqlite3_result_double(ctx, v.f); break;
       case DbfValue::Kind::Text:
+        if (static_cast<DbfVtab*>(cursor->pVtab)->trim) {
+          const std::string_view text = v.bytes;
+          const auto first = text.find_first_not_of(' ');
+          const std::string_view trimmed =
+              first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+          sqlite3_result_text64(ctx, trimmed.data(), trimmed.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+        }
         // A text without NUL goes with its terminator (length -1), so SQLite
         // need not copy it once more to terminate it when it is read.
         if (v.bytes.data() == c.scratch.data() && v.bytes.size() == c.scratch.size() &&
