@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   AddMailCommands(app, g);
   AddReportCommands(app, g);
   AddWebcamCommands(app, g);
+  AddExchangeCommands(app, g);
 
   try {
     app.parse(argc, argv);
