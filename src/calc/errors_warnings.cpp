@@ -8,8 +8,11 @@
 #include "api/api_call.h"
 #include "api/host_commands.h"
 #include "api/scoped_cursor.h"
+#include "db/connection.h"
 #include "db/cursor/query.h"
+#include "db/sql/insert_if_absent.h"
 #include "db/sql/sql_text.h"
+#include "db/write_transaction.h"
 
 namespace hc = vesk::api::host_command;
 using vesk::api::SendHostCommand;
@@ -104,12 +107,19 @@ int vesk_api_017::Internal_Get_Err_Warn_Type_ID(AnsiString typeName) {
     int err = 0;
     const int id = dbGenerateUniqueId(err, "_vesk_Err_Warn_Types_", "id");
     if (err != 0) return -1;
-    // Why quoted: a type name comes from the module's own texts and may hold a quote.
-    dbExecuteQuery(err, "insert into _vesk_Err_Warn_Types_ ([id],type_name)values(" + std::to_string(id) + "," +
-                            vesk::db::QuoteText(typeName) + ")");
-    if (err != 0) return -1;
+    // Why quoted: a type name comes from the module's own texts and may hold a
+    // quote. Why insert-if-absent in a write transaction: two workstations
+    // registering the same new name at once must leave one row, and both get its id.
+    const std::string name = vesk::db::QuoteText(typeName);
+    {
+      vesk::db::WriteTransaction transaction(*connection_);
+      dbExecuteQuery(err, vesk::db::InsertIfAbsentSql(db_dialect_, "_vesk_Err_Warn_Types_", "[id],type_name",
+                                                      std::to_string(id) + "," + name, "type_name=" + name));
+      if (err != 0) return -1;
+      transaction.Commit();
+    }
     Internal_Reload_Err_Warn_Types_List();
-    return id;
+    return vesk::rtl::StrToIntDef(err_warn_types_.Values(typeName), -1);
   } catch (const std::exception& e) {
     Internal_SetLastError(std::string("Internal_Get_Err_Warn_Type_ID: ") + e.what());
     return -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc_fixture.h"
+#include "support/child_process.h"
 
 namespace vesk::test {
 namespace {
@@ -137,6 +138,21 @@ TEST_F(ErrorsWarningsTest, TypeIdsAreRegisteredOnceWhateverTheCase) {
   // No registry table: -1.
   Exec("drop table _vesk_Err_Warn_Types_");
   EXPECT_EQ(hostedChild->Internal_Get_Err_Warn_Type_ID("новый"), -1);
+}
+
+TEST_F(ErrorsWarningsTest, ProcessesRegisteringOneNameAtOnceLeaveOneRow) {
+  hosted_.reset();
+  api_.reset();  // no connection crosses the fork
+  const auto results = RunAtOnce(4, [](int) { return std::to_string(ChildApi()->Internal_Get_Err_Warn_Type_ID("Гонка")); });
+  std::set<std::string> ids;
+  for (const auto& r : results) {
+    EXPECT_EQ(r.exitCode, 0) << r.text;
+    ids.insert(r.text);
+  }
+  ASSERT_EQ(ids.size(), 1u) << "every process gets the one row's id";
+  api_ = MakeApi();
+  EXPECT_EQ(IntValue("select count(*) from _vesk_Err_Warn_Types_ where type_name='Гонка'"), 1);
+  EXPECT_EQ(std::to_string(IntValue("select id from _vesk_Err_Warn_Types_")), *ids.begin());
 }
 
 TEST_F(ErrorsWarningsTest, StoredCountsAndTexts) {
