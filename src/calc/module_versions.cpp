@@ -64,7 +64,20 @@ int vesk_api_009::ActualModuleIdAt(int& err, long productId, long partnerId, TDa
     if ((result = ChooseNewestModule(statement)) > 0) break;
 
   // Why one transaction: two workstations recording at once must leave
-  // exactly one row for the pair, never two or none.
+  // exactly one row for the pair, never two or none. A choice already
+  // recorded as the pair's one row is not written again, so that repeated
+  // lookups do not wait for the disk.
+  try {
+    int readErr = 0;
+    vesk::api::ScopedCursor recorded(
+        *this, dbGetCursor(readErr, "select id_module from _vesk_last_used_modules_ where id_product=" + product +
+                                        " and id_partner=" + partner, 1, 1));
+    if (readErr == 0 && recorded->RecordCount() == 1 && !recorded->Fields(0).IsNull() &&
+        recorded->Fields(0).AsInteger() == result)
+      return result;
+  } catch (const std::exception&) {
+    // written below
+  }
   try {
     vesk::db::WriteTransaction transaction(*connection_);
     int writeErr = 0;

@@ -1,34 +1,24 @@
 #include "calc/version_compare.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "rtl/ansi_string.h"
 
 namespace vesk::calc {
 
-namespace {
-
-std::vector<std::string_view> SplitAtDots(std::string_view text) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto dot = text.find('.');
-    parts.push_back(text.substr(0, dot));
-    if (dot == std::string_view::npos) return parts;
-    text.remove_prefix(dot + 1);
-  }
-}
-
-}  // namespace
-
 int CompareVersions(std::string_view a, std::string_view b) {
   if (a == b) return 0;
-  const auto pa = SplitAtDots(a), pb = SplitAtDots(b);
-  if (pa.size() != pb.size()) return pa.size() > pb.size() ? 1 : -1;
-  for (std::size_t i = 0; i < pa.size(); ++i) {
-    const auto x = rtl::LeadingInt(pa[i]), y = rtl::LeadingInt(pb[i]);
+  const auto partsA = std::count(a.begin(), a.end(), '.'), partsB = std::count(b.begin(), b.end(), '.');
+  if (partsA != partsB) return partsA > partsB ? 1 : -1;
+  // Same number of parts: walk them side by side without splitting.
+  for (;;) {
+    const auto dotA = a.find('.'), dotB = b.find('.');
+    const auto x = rtl::LeadingInt(a.substr(0, dotA)), y = rtl::LeadingInt(b.substr(0, dotB));
     if (x != y) return x > y ? 1 : -1;
+    if (dotA == std::string_view::npos) return 0;
+    a.remove_prefix(dotA + 1);
+    b.remove_prefix(dotB + 1);
   }
-  return 0;
 }
 
 }  // namespace vesk::calc
