@@ -153,6 +153,9 @@ bool HostWindow::RunModule(const QString& file) {
     // The module's API object lives while the module runs, and goes before
     // the module's code is unloaded.
     vesk_api_032 moduleApi(module_id_, &api_, false, BindHostCallback(&Module_Work::Command, &work), &work, &log);
+    moduleApi.Err_Warn_Handler = [this](void*, void*, AnsiString message, AnsiString, bool) {
+      Journal("  Предупреждение: " + Q(message));
+    };
     try {
       result = entry(&moduleApi);
     } catch (const std::exception& e) {

@@ -102,11 +102,11 @@ extern "C" __attribute__((visibility("default"))) int vesk_module_run(vesk_api_0
   api->vrSetVariableCurModule(err, "example_runs", std::to_string(runs));
   if (err != 0) return err;
 
-  // The warning goes to the host's log list: the facade has no error/warning
-  // handlers yet.
+  // The warning goes to the host's error/warning handler; this module has no
+  // form of its own, so its API object stands for the target.
   if (hp > 150)
-    api->Internal_SetLastError("Предупреждение: расчёт " + calc + ": мощность " + std::to_string(hp) +
-                               " л.с. выше 150, коэффициент мощности 1,6");
+    api->Raise_Error_Warning(err, api, nullptr, "расчёт " + calc + ": мощность " + std::to_string(hp) +
+                             " л.с. выше 150, коэффициент мощности 1,6", "", false);
   api->Internal_SetLastError("Информация: расчёт " + calc + ": премия " + SqlNumber(premium) + " (" + words + ")");
 
   // The host shows the calc and the module's frame, then closes the module.

@@ -25,6 +25,11 @@ class TStream;
 class TControl;
 class TCustomComboBox;
 class TComponent;
+class TFrame;
+class vesk_api_032;
+namespace pugi {
+class xml_node;  // callers of the XML row operations include <pugixml.hpp>
+}
 namespace vesk::crypto {
 class HashLibraryShare;
 }
@@ -237,6 +242,12 @@ class vesk_api_001 : public vesk_api {
   // Imports the DBF tables of `folder` (all of them when `table` is empty) as
   // dictionary tables of the module's metadata version.
   void Internal_Load_Dics_From_DBF(int& err, AnsiString folder, AnsiString table);
+  // Hands a module's error or warning to the host's Err_Warn_Handler: 255
+  // without a target object, 5 without a handler.
+  void Raise_Error_Warning(int& err, void* target, void* second, AnsiString message, AnsiString secondText,
+                           bool flag);
+  // Installed and cleared by the host.
+  ErrWarnHandler Err_Warn_Handler;
 
   // Not in the Windows workstation's interface.
   const AnsiString& WorkingFolder() const { return working_folder_; }
@@ -273,6 +284,16 @@ class vesk_api_002 : public vesk_api_001 {
 
   // Waits (bounded, VESK_INSERT_WAIT_MS) until a freshly inserted row is visible.
   void Internal_Wait_For_Insert_Row(AnsiString table, AnsiString keyColumn, int keyValue);
+
+  // A cursor's row as child elements of `element` (one per field the filter
+  // takes, its text the value's text on this workstation), and back.
+  // Filter: "#"-separated names, EXCLUDE inverts, empty takes every field.
+  void XML_Save_Query_Row(int& err, pugi::xml_node element, TADOQuery* cursor, AnsiString filter);
+  void XML_Load_Query_Row(int& err, pugi::xml_node element, TADOQuery* cursor, AnsiString filter);
+  // Copy and paste of a calc's values between metadata versions, by the
+  // columns' logical names.
+  void On_Meta_Data_Row_Copy(int& err, int calcId);
+  void On_Meta_Data_Row_Paste(int& err, int calcId);
 
  protected:
   // Preloaded metadata: the tables cursor lives in the base (see there); the
@@ -423,12 +444,32 @@ class vesk_api_009 : public vesk_api_008 {
  public:
   vesk_api_009(int moduleId, vesk_api_009* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_009() override;
+
+  // The module version valid now for a product and partner (0 when none).
+  int Internal_GetActualModuleId(int& err, long productId, long partnerId);
+  int Internal_GetActualModuleId(int& err, AnsiString product, AnsiString partner);
+  // A child API object for the actual module; this object owns and frees it.
+  vesk_api_032* API_Get_Actual_Module_API(int& err, AnsiString product, AnsiString partner);
+  // -1, 0 or 1; a text with more "."-parts is the greater one.
+  int Internal_Compare_Versions(AnsiString a, AnsiString b);
+
+ protected:
+  // The dated forms (public from vesk_api_022 on).
+  int ActualModuleIdAt(int& err, long productId, long partnerId, TDateTime date);
+  int ActualModuleIdByNamesAt(int& err, const AnsiString& product, const AnsiString& partner, TDateTime date);
+  vesk_api_032* ActualModuleApiAt(int& err, const AnsiString& product, const AnsiString& partner, TDateTime date);
+  // The module id of the newest module version among the statement's rows.
+  int ChooseNewestModule(const std::string& statement);
+  std::vector<std::unique_ptr<vesk_api>> child_apis_;
 };
 
 class vesk_api_010 : public vesk_api_009 {
  public:
   vesk_api_010(int moduleId, vesk_api_010* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_010() override;
+
+  // 0 off or unknown, 1 or 2 on (the list child objects load at construction).
+  int Pilot_Get_Status(int& err, AnsiString name);
 
  protected:
   TStringList pilot_list_;
@@ -501,24 +542,62 @@ class vesk_api_017 : public vesk_api_016 {
  public:
   vesk_api_017(int moduleId, vesk_api_017* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_017() override;
+
+  // The extended form: the fourth text defaults to the message; reaches Err_Warn_Handler_Ex.
+  using vesk_api_001::Raise_Error_Warning;
+  void Raise_Error_Warning(int& err, void* target, void* second, AnsiString message, AnsiString secondText,
+                           bool flag, AnsiString thirdText, AnsiString fourthText, bool secondFlag);
+  // Installed and cleared by the host.
+  ErrWarnHandlerEx Err_Warn_Handler_Ex;
+
+  // The registry of error/warning type names (_vesk_Err_Warn_Types_).
+  void Internal_Reload_Err_Warn_Types_List();
+  // The id of a type name, registered when new; -1 on failure.
+  int Internal_Get_Err_Warn_Type_ID(AnsiString typeName);
+
+  // The error counts and texts the host keeps per calc; calc <= 0 is the grid's current one.
+  bool Err_Is_Calc_Error_By_Type(int& err, AnsiString typeName, long calcId);
+  AnsiString Err_Get_Calc_Errors_By_Type(int& err, AnsiString typeName, long calcId);
+
+  // Not in the Windows workstation's interface: type_name=id lines.
+  const TStringList& ErrWarnTypesList() const { return err_warn_types_; }
+
+ protected:
+  // Fills the type list from the registry (no host command).
+  void LoadErrWarnTypes();
+  TStringList err_warn_types_;
 };
 
 class vesk_api_018 : public vesk_api_017 {
  public:
   vesk_api_018(int moduleId, vesk_api_018* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_018() override;
+
+  // Questions to the host about the errors a frame shows now.
+  bool Err_Is_Calc_Error_By_Type_RT(int& err, AnsiString typeName, TFrame* frame);
+  AnsiString Err_Get_Calc_Errors_By_Type_RT(int& err, AnsiString typeName, TFrame* frame);
+  void Err_Set_False_All_Errors_Warnings(int& err, TFrame* frame);
 };
 
 class vesk_api_019 : public vesk_api_018 {
  public:
   vesk_api_019(int moduleId, vesk_api_019* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_019() override;
+
+  // Hands an XML file (or a text saved as one) to the user's running host.
+  void Analyse_and_Load_XML_f(int& err, AnsiString path);
+  void Analyse_and_Load_XML_x(int& err, AnsiString text);
 };
 
 class vesk_api_020 : public vesk_api_019 {
  public:
   vesk_api_020(int moduleId, vesk_api_020* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_020() override;
+
+  // Asks the host to run the actual module of the product; the host's value.
+  std::int32_t Run_Actual_Module_API(int& err, AnsiString product);
+  // The host's copy or paste of the whole calc.
+  void Calc_User_Copy_Paste(int& err, bool copyOrPaste);
 };
 
 class vesk_api_021 : public vesk_api_020 {
@@ -537,6 +616,14 @@ class vesk_api_022 : public vesk_api_021 {
   ~vesk_api_022() override;
 
   AnsiString ReplaceIncorrectSymbolsInFileName(AnsiString name, AnsiString replacement);
+
+  using vesk_api_009::API_Get_Actual_Module_API;
+  using vesk_api_009::Internal_GetActualModuleId;
+  int Internal_GetActualModuleId(int& err, long productId, long partnerId, TDateTime date);
+  int Internal_GetActualModuleId(int& err, AnsiString product, AnsiString partner, TDateTime date);
+  vesk_api_032* API_Get_Actual_Module_API(int& err, AnsiString product, AnsiString partner, TDateTime date);
+  // Asks the host to save the current calc and reopen it with the module valid at `date`.
+  void SaveCalcAndOpenByModuleToDate(int& err, TDateTime date);
 };
 
 class vesk_api_023 : public vesk_api_022 {
@@ -579,6 +666,9 @@ class vesk_api_024 : public vesk_api_023 {
   ~vesk_api_024() override;
 
   void Set_Active_Frame(int& err, class TFrame* frame, AnsiString name);
+
+  void Err_Set_Visible_Errors_Types(int& err, AnsiString types, bool visible);
+  AnsiString Err_Get_Shown_Error_Text(int& err, TFrame* frame);
 };
 
 class vesk_api_025 : public vesk_api_024 {

@@ -21,3 +21,12 @@ HostCallback BindHostCallback(void (Host::*method)(AnsiString, void*, void*), Ho
     (host->*method)(std::move(command), answer, payload);
   };
 }
+
+// The error/warning handlers a host installs in an API object (members
+// Err_Warn_Handler and Err_Warn_Handler_Ex). A plain function binds to them
+// as well as a lambda that captures the host. The library only forwards the
+// values: what the pointers and flags mean is the host's.
+using ErrWarnHandler = std::function<void(void* target, void* second, AnsiString message, AnsiString secondText,
+                                          bool flag)>;
+using ErrWarnHandlerEx = std::function<void(void* target, void* second, AnsiString message, AnsiString secondText,
+                                            bool flag, AnsiString thirdText, AnsiString fourthText, bool secondFlag)>;

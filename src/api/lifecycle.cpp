@@ -184,7 +184,14 @@ vesk_api_016::~vesk_api_016() = default;
 
 vesk_api_017::vesk_api_017(int moduleId, vesk_api_017* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject)
     : vesk_api_016(moduleId, parent, debugMode, std::move(hostCallback), hostObject) {
-  class_level_ = 17;}
+  class_level_ = 17;
+  if (parent == nullptr) return;
+  try {
+    LoadErrWarnTypes();
+  } catch (...) {
+    err_warn_types_.Clear();  // constructors report nothing
+  }
+}
 
 vesk_api_017::~vesk_api_017() = default;
 

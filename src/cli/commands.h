@@ -24,6 +24,8 @@ void AddReportCommands(CLI::App& app, GlobalOptions& g);
 void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
 // dbf import, global-dic, copy table.
 void AddDictionaryCommands(CLI::App& app, GlobalOptions& g);
+// module (versions), pilot, xml (save a row, send a file to the host).
+void AddExchangeCommands(CLI::App& app, GlobalOptions& g);
 
 // Creates the host's shared schema and the library's own tables, each unless
 // the database has it; says what it created, "" when nothing.

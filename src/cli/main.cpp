@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   AddMailCommands(app, g);
   AddReportCommands(app, g);
   AddWebcamCommands(app, g);
+  AddExchangeCommands(app, g);
 
   try {
     app.parse(argc, argv);
