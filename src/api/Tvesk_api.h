@@ -227,12 +227,23 @@ class vesk_api_001 : public vesk_api {
   // One copy of the embedded database file a day in `folder`, thinned to `keep`.
   void dbDoDayBackUpCopy(int& err, AnsiString folder, int keep);
 
+  // Excel print forms: field markers ##table#column# of a workbook template
+  // replaced by the calculation's values; the full-scan print.
+  AnsiString ZamenaVsehPoley_excel(AnsiString text, int calcId, bool formula);
+  AnsiString Zamena1polya_excel(AnsiString marker, int calcId);
+  void Excel_PrintForm(int& err, AnsiString formName, int calcId);
+
   // Not in the Windows workstation's interface.
   const AnsiString& WorkingFolder() const { return working_folder_; }
   bool DebugMode() const { return debug_mode_; }
 
  protected:
   AnsiString working_folder_;
+  // Row positions of NEXT_ROW: table part as written and the records passed.
+  std::vector<std::pair<AnsiString, int>> excel_row_positions_;
+  // The path of a form's template unpacked into the working folder (an
+  // existing file is kept in debug mode).
+  AnsiString UnpackExcelTemplate(int fileId);
 };
 
 class vesk_api_002 : public vesk_api_001 {
@@ -251,6 +262,16 @@ class vesk_api_002 : public vesk_api_001 {
 
   // Waits (bounded, VESK_INSERT_WAIT_MS) until a freshly inserted row is visible.
   void Internal_Wait_For_Insert_Row(AnsiString table, AnsiString keyColumn, int keyValue);
+
+  // Excel print forms from a mask of the template's marker cells, kept in
+  // _Vesk_Excel_Forms_Masks_ and rebuilt when the template changed.
+  AnsiString ZamenaVsehPoley_excel(AnsiString text, int calcId, bool formula);
+  AnsiString Zamena1polya_excel(AnsiString marker, int calcId);
+  using vesk_api_001::Excel_PrintForm;
+  void Excel_PrintForm(int& err, AnsiString formName, int calcId, bool show);
+  void Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, int metaDataId);
+  int Internal_Get_Excel_Form_File_Id_By_Name(AnsiString formName);
+  int Internal_Get_Additional_File_Id_By_Name(AnsiString fileName);
 
  protected:
   // Preloaded metadata: the tables cursor lives in the base (see there); the

@@ -20,6 +20,8 @@ void AddArchiveCommands(CLI::App& app, GlobalOptions& g);
 void AddMailCommands(CLI::App& app, GlobalOptions& g);
 void AddReportCommands(CLI::App& app, GlobalOptions& g);
 void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
+// excel fill, excel markers.
+void AddExcelCommands(CLI::App& app, GlobalOptions& g);
 
 // Creates the host's shared schema unless the database has it; false when it
 // was there already.

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   AddMailCommands(app, g);
   AddReportCommands(app, g);
   AddWebcamCommands(app, g);
+  AddExcelCommands(app, g);
 
   try {
     app.parse(argc, argv);
