@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class vesk_api_032;
+
 namespace CLI {
 class App;
 }
@@ -23,6 +27,10 @@ void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
 // excel fill, excel markers.
 void AddExcelCommands(CLI::App& app, GlobalOptions& g);
 
+// The module's API object (--module): a child of the session's, so that it
+// finds the module's metadata version as a module's own object does. Throws
+// when the module has none.
+std::unique_ptr<vesk_api_032> ModuleApi(Session& s);
 // Creates the host's shared schema unless the database has it; false when it
 // was there already.
 bool InitDatabase(Session& s);

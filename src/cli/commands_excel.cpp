@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "api/Tvesk_api.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "print/excel.h"
@@ -32,9 +33,9 @@ struct ExcelArgs {
 };
 
 // Opens the workbook or fails with the reason the API object recorded.
-void OpenOrFail(print::Excel& excel, Session& s, const std::string& path) {
+void OpenOrFail(print::Excel& excel, vesk_api& api, const std::string& path) {
   excel.Open(path);
-  if (!excel.HasSheet()) throw CommandFailure{"cannot open " + path + ": " + s.Api().LastMessage()};
+  if (!excel.HasSheet()) throw CommandFailure{"cannot open " + path + ": " + api.LastMessage()};
 }
 
 print::xlsx::UsedRange Range(print::Excel& excel) {
@@ -58,7 +59,8 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
   fill->add_flag("--pdf", a->pdf, "also a PDF of it beside, made by LibreOffice");
   fill->callback([&g, a] {
     Session s(g);
-    auto& api = s.Api();
+    const auto module = ModuleApi(s);
+    auto& api = *module;
     int err = 0;
     const std::string name = api.dbGetFileNameInStore(err, a->templateId);
     s.Check(err, "reading the template");
@@ -75,7 +77,7 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
     api.dbSaveFileFromStore(err, a->templateId, work.string(), false);
     s.Check(err, "unpacking the template");
     print::Excel book(api);
-    OpenOrFail(book, s, (work / name).string());
+    OpenOrFail(book, api, (work / name).string());
     for (int i = 1; i <= book.GetCheckBoxCount(); ++i) {
       const std::string box = book.GetCheckBoxName(i);
       const std::string value = api.ZamenaVsehPoley_excel(box, a->calcId, false);
@@ -107,15 +109,17 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
       ->each([a](const std::string&) { a->withCalc = true; });
   markers->callback([&g, a] {
     Session s(g, a->withCalc);
+    std::unique_ptr<vesk_api_032> module;
+    if (a->withCalc) module = ModuleApi(s);
     print::Excel book(s.Api());
-    OpenOrFail(book, s, a->file);
+    OpenOrFail(book, s.Api(), a->file);
     Table table;
     table.columns = {"cell", "marker", "table", "column"};
     if (a->withCalc) table.columns.push_back("value");
     auto add = [&](const std::string& where, const std::string& text) {
       for (const auto& m : print::FindMarkers(text)) {
         std::vector<std::string> row{where, m.text, m.table, m.column};
-        if (a->withCalc) row.push_back(s.Api().Zamena1polya_excel(m.text, a->calcId));
+        if (module) row.push_back(module->Zamena1polya_excel(m.text, a->calcId));
         table.rows.push_back(std::move(row));
       }
     };

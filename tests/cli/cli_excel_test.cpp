@@ -48,7 +48,7 @@ TEST_F(CliExcelTest, FillAndMarkers) {
   EXPECT_NE(markers.out.find("A2,##POLIS#FIO#,POLIS,FIO,Петров"), std::string::npos) << markers.out;
   EXPECT_NE(markers.out.find("A5,##T#NEXT_ROW#,T,NEXT_ROW"), std::string::npos) << markers.out;
 
-  const CliRun missing = Vesk("excel fill 999 7");
+  const CliRun missing = Vesk("--module 10 excel fill 999 7");
   EXPECT_NE(missing.exit, 0);
   EXPECT_NE(missing.out.find("no file 999 in the store"), std::string::npos) << missing.out;
   Ok("sql \"select 1\"");
