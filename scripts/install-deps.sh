@@ -30,6 +30,9 @@ packages=(
   make
   # Debian packages (scripts/package.sh): dpkg-shlibdeps, and lintian to inspect them
   dpkg-dev fakeroot lintian
+  # Excel forms: .xls templates and PDF prints through LibreOffice Calc (above); the benchmark's
+  # comparison drives LibreOffice cell by cell through UNO
+  python3-uno
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

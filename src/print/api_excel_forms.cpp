@@ -232,6 +232,9 @@ void FillCheckBoxes(Api& api, vesk::print::Excel& excel, int calcId, TProgress_F
 
 void vesk_api_001::Excel_PrintForm(int& err, AnsiString formName, int calcId) {
   err = 0;
+  // Each print starts at the first records: positions left by an earlier print
+  // on this object would shift every NEXT_ROW block of the next one.
+  excel_row_positions_.clear();
   vesk::api::GuardedVoid(*this, err, [&] {
     int local = 0;
     const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);

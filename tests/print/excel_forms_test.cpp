@@ -162,6 +162,14 @@ TEST_F(ExcelFormsTest, FullScanPrintAndFailures) {
   static_cast<vesk_api_001&>(*module_).Excel_PrintForm(err, "Полис", 7);
   ASSERT_API_OK(*module_, err);
   EXPECT_EQ(Calls().size(), 1u);
+  // The second print of the same object starts its NEXT_ROW blocks at the first record again.
+  static_cast<vesk_api_001&>(*module_).Excel_PrintForm(err, "Полис", 7);
+  ASSERT_API_OK(*module_, err);
+  ASSERT_EQ(std::system(("pdftotext '" + (appDir() / "last").string() + "' '" + (appDir() / "last.txt").string() + "'").c_str()), 0);
+  const std::string printed = ReadText(appDir() / "last.txt");
+  EXPECT_NE(printed.find("первая"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("вторая"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Полис №A-15"), std::string::npos) << printed;  // cut at the next filled column
   EXPECT_EQ(module_->vesk_api_001::Zamena1polya_excel("##POLIS#FIO#", 7), "Иванов \"И\"");
   EXPECT_EQ(module_->vesk_api_001::Zamena1polya_excel("##POLIS#FIO from polis;#", 7), "");
   EXPECT_NE(module_->LastMessage().find("недопустимое имя"), std::string::npos) << module_->LastMessage();
@@ -172,13 +180,24 @@ TEST_F(ExcelFormsTest, FullScanPrintAndFailures) {
   EXPECT_EQ(err, 255);
   EXPECT_NE(module_->LastMessage().find("не найдена форма 'нет такой'"), std::string::npos) << module_->LastMessage();
 
+  // Content out at XFD1048576: refused at once instead of scanned cell by cell.
+  {
+    print::xlsx::Workbook far = print::xlsx::Workbook::FromFile(Template("form.xlsx"));
+    far.SetValue({1048576, 16384}, "край");
+    far.Save((appDir() / "far.xlsx").string());
+  }
+  StoreForm((appDir() / "far.xlsx").string(), "Далеко");
+  static_cast<vesk_api_001&>(*module_).Excel_PrintForm(err, "Далеко", 7);
+  EXPECT_EQ(err, 255);
+  EXPECT_NE(module_->LastMessage().find("$A$1:$XFD$1048576 слишком велика"), std::string::npos) << module_->LastMessage();
+
   // A damaged template: the message box, then the fallback fails with 255.
   const int bad = StoreForm(Template("form.fods"), "Испорчена");
   (void)bad;
   static_cast<vesk_api_001&>(*module_).Excel_PrintForm(err, "Испорчена", 7);
   EXPECT_EQ(err, 255);
   EXPECT_EQ(ui->Boxes().back().text, "Ошибка открытия книги Microsoft Excel!");
-  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls().size(), 2u);
 }
 
 }  // namespace
