@@ -88,7 +88,7 @@ namespace {
 // A1 with the class's own single-field replacement.
 template <class Api>
 AnsiString ReplaceAllFields(Api& api, AnsiString text, int calcId, bool formula) {
-  auto report = [&](const std::string& text) { api.Internal_SetLastError(" Ошибка при замене поля EXCEL: " + text); };
+  auto report = [&](const std::string& what) { api.Internal_SetLastError(" Ошибка при замене поля EXCEL: " + what); };
   return vesk::print::ReplaceMarkers(
       std::move(text), formula, [&](const std::string& marker) { return api.Zamena1polya_excel(marker, calcId); },
       report, report);
