@@ -32,6 +32,9 @@ packages=(
   dpkg-dev fakeroot lintian
   # a certificate for the STARTTLS test
   openssl
+  # Excel forms: .xls templates and PDF prints through LibreOffice Calc (above); the benchmark's
+  # comparison drives LibreOffice cell by cell through UNO
+  python3-uno
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

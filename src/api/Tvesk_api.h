@@ -248,6 +248,11 @@ class vesk_api_001 : public vesk_api {
                            bool flag);
   // Installed and cleared by the host.
   ErrWarnHandler Err_Warn_Handler;
+  // Excel print forms: field markers ##table#column# of a workbook template
+  // replaced by the calculation's values; the full-scan print.
+  AnsiString ZamenaVsehPoley_excel(AnsiString text, int calcId, bool formula);
+  AnsiString Zamena1polya_excel(AnsiString marker, int calcId);
+  void Excel_PrintForm(int& err, AnsiString formName, int calcId);
 
   // Not in the Windows workstation's interface.
   const AnsiString& WorkingFolder() const { return working_folder_; }
@@ -262,6 +267,11 @@ class vesk_api_001 : public vesk_api {
                        vesk_api& target, int dictionaryId, bool msDriver, bool bulk);
 
   AnsiString working_folder_;
+  // Row positions of NEXT_ROW: table part as written and the records passed.
+  std::vector<std::pair<AnsiString, int>> excel_row_positions_;
+  // The path of a form's template unpacked into the working folder (an
+  // existing file is kept in debug mode).
+  AnsiString UnpackExcelTemplate(int fileId);
 };
 
 class vesk_api_002 : public vesk_api_001 {
@@ -294,6 +304,15 @@ class vesk_api_002 : public vesk_api_001 {
   // columns' logical names.
   void On_Meta_Data_Row_Copy(int& err, int calcId);
   void On_Meta_Data_Row_Paste(int& err, int calcId);
+  // Excel print forms from a mask of the template's marker cells, kept in
+  // _Vesk_Excel_Forms_Masks_ and rebuilt when the template changed.
+  AnsiString ZamenaVsehPoley_excel(AnsiString text, int calcId, bool formula);
+  AnsiString Zamena1polya_excel(AnsiString marker, int calcId);
+  using vesk_api_001::Excel_PrintForm;
+  void Excel_PrintForm(int& err, AnsiString formName, int calcId, bool show);
+  void Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, int metaDataId);
+  int Internal_Get_Excel_Form_File_Id_By_Name(AnsiString formName);
+  int Internal_Get_Additional_File_Id_By_Name(AnsiString fileName);
 
  protected:
   // Preloaded metadata: the tables cursor lives in the base (see there); the

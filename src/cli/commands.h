@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+class vesk_api_032;
 
 namespace CLI {
 class App;
@@ -26,7 +29,13 @@ void AddWebcamCommands(CLI::App& app, GlobalOptions& g);
 void AddDictionaryCommands(CLI::App& app, GlobalOptions& g);
 // module (versions), pilot, xml (save a row, send a file to the host).
 void AddExchangeCommands(CLI::App& app, GlobalOptions& g);
+// excel fill, excel markers.
+void AddExcelCommands(CLI::App& app, GlobalOptions& g);
 
+// The module's API object (--module): a child of the session's, so that it
+// finds the module's metadata version as a module's own object does. Throws
+// when the module has none.
+std::unique_ptr<vesk_api_032> ModuleApi(Session& s);
 // Creates the host's shared schema and the library's own tables, each unless
 // the database has it; says what it created, "" when nothing.
 std::string InitDatabase(Session& s);

@@ -11,8 +11,6 @@
 
 namespace vesk::cli {
 
-namespace {
-
 // The module's API object: a child of the session's, so that it finds the
 // metadata version of --module as a module's own object does.
 std::unique_ptr<vesk_api_032> ModuleApi(Session& s) {
@@ -25,6 +23,8 @@ std::unique_ptr<vesk_api_032> ModuleApi(Session& s) {
                          1};
   return api;
 }
+
+namespace {
 
 void PrintCursor(Session& s, TADOQuery* q, int err, const std::string& what, Format format) {
   s.Check(err, what);

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   AddReportCommands(app, g);
   AddWebcamCommands(app, g);
   AddExchangeCommands(app, g);
+  AddExcelCommands(app, g);
 
   try {
     app.parse(argc, argv);

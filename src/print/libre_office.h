@@ -1,0 +1,17 @@
+#pragma once
+
+// LibreOffice headless as a converter: a legacy .xls template to .xlsx, a
+// filled workbook to PDF. It runs with a profile of its own, so a LibreOffice
+// the user has open does not take the job. VESK_SOFFICE names the program
+// (default soffice), VESK_SOFFICE_TIMEOUT_S bounds each run (default 120).
+
+#include <string>
+
+namespace vesk::print {
+
+// Converts `source` to `format` ("xlsx", "pdf", "csv") into `folder` and
+// returns the new file's path. Throws with the reason (LibreOffice missing
+// included).
+std::string ConvertWithLibreOffice(const std::string& source, const std::string& format, const std::string& folder);
+
+}  // namespace vesk::print

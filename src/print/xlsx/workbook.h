@@ -1,0 +1,97 @@
+#pragma once
+
+// The first worksheet of an .xlsx workbook, read and filled the way a
+// spreadsheet program's automation does it: a cell's formula text (formulas
+// with "=", constants as text), typed values converted as if entered by hand,
+// and the sheet's form-control check boxes. Parts that are not changed stay as
+// they were in the package.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "print/xlsx/cell_reference.h"
+#include "print/xlsx/package.h"
+
+namespace vesk::print::xlsx {
+
+class Workbook {
+ public:
+  // Throws std::runtime_error with the reason for a file that is no workbook.
+  static Workbook FromFile(const std::string& path);
+  explicit Workbook(std::string bytes);
+  explicit Workbook(Package package);
+  Workbook(Workbook&&) noexcept;
+  ~Workbook();
+
+  // The cells that hold content; nullopt for an empty sheet.
+  std::optional<UsedRange> Used() const;
+  // "$B$2:$K$40", or "$A$1" for one cell (an empty sheet gives "$A$1" too).
+  std::string UsedRangeAddress() const;
+
+  // "=" and the formula for a formula cell, a constant's text, "" when empty.
+  std::string Formula(CellRef cell) const;
+  // As typed into the cell: "=..." a formula (recalculated on load), a number
+  // or a date of the format settings a number, any other text a string, ""
+  // clears the cell's value.
+  void SetValue(CellRef cell, const std::string& text);
+
+  int CheckBoxCount() const { return static_cast<int>(check_boxes_.size()); }
+  // Index from 1.
+  const std::string& CheckBoxName(int index) const;
+  std::optional<bool> CheckBoxValue(int index) const;
+  void SetCheckBoxValue(int index, bool checked);
+
+  void Save(const std::string& path);
+
+ private:
+  struct CheckBox {
+    std::string name;
+    std::string shape_id;
+    std::string props_part;  // xl/ctrlProps/ctrlPropN.xml
+  };
+  struct SharedFormula {
+    CellRef origin;
+    std::string formula;
+  };
+
+  pugi::xml_document& Document(const std::string& part);
+  void Load();
+  void IndexCells();
+  pugi::xml_node CellNode(CellRef cell, bool create);
+  std::string CellText(pugi::xml_node c) const;
+  void UnshareFormula(pugi::xml_node c);
+  void ClearContent(pugi::xml_node c);
+  std::string DateStyle(pugi::xml_node c);
+  void MarkRecalculation();
+  void DropCalcChain();
+  void SetVmlChecked(const std::string& shapeId, bool checked);
+
+  Package package_;
+  std::map<std::string, std::unique_ptr<pugi::xml_document>> documents_;
+  std::map<std::string, bool> dirty_;
+  std::string workbook_part_;
+  std::string sheet_part_;
+  std::string styles_part_;
+  std::string calc_chain_part_;
+  pugi::xml_node sheet_data_;
+  std::vector<std::string> shared_strings_;
+  std::map<int, pugi::xml_node> rows_;
+  std::map<std::pair<int, int>, pugi::xml_node> cells_;  // (row, column)
+  std::map<std::string, SharedFormula> shared_formulas_;  // by si
+  std::vector<CheckBox> check_boxes_;
+  std::string vml_part_;
+  std::string vml_;
+  bool vml_dirty_ = false;
+  std::map<std::string, std::string> date_styles_;
+};
+
+// The text of an OOXML string with its _xHHHH_ escapes decoded.
+std::string DecodeEscapes(const std::string& text);
+
+}  // namespace vesk::print::xlsx

@@ -1,0 +1,170 @@
+// The .xlsx engine on workbooks LibreOffice made (tests/data/excel): reading
+// cells and formulas, typed values, check boxes, what passes through, bad files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "print/excel_markers.h"
+#include "print/xlsx/cell_reference.h"
+#include "print/xlsx/package.h"
+#include "print/xlsx/workbook.h"
+#include "support/app_dir_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+using print::xlsx::CellRef;
+using print::xlsx::Package;
+using print::xlsx::Workbook;
+
+std::string Template(const std::string& name) { return std::string(std::getenv("VESK_TEST_DATA")) + "/excel/" + name; }
+
+class XlsxWorkbookTest : public AppDirTest {
+ protected:
+  std::string Out(const std::string& name) { return (appDir() / name).string(); }
+};
+
+TEST(XlsxReferences, ColumnsAddressesAndSharedFormulas) {
+  struct Case {
+    const char* letters;
+    int column;
+  };
+  for (const Case& c : {Case{"A", 1}, Case{"z", 26}, Case{"AA", 27}, Case{"IV", 256}, Case{"AAA", 703}, Case{"XFD", 16384}}) {
+    EXPECT_EQ(print::xlsx::ColumnFromLetters(c.letters), c.column) << c.letters;
+  }
+  EXPECT_EQ(print::xlsx::ColumnLetters(703), "AAA");
+  for (const char* bad : {"", "XFE", "AAAA", "A1"}) EXPECT_FALSE(print::xlsx::ColumnFromLetters(bad)) << bad;
+  EXPECT_EQ(print::xlsx::ParseCellRef("$B$12")->row, 12);
+  EXPECT_FALSE(print::xlsx::ParseCellRef("B0"));
+  struct Shift {
+    const char* formula;
+    int rows, columns;
+    const char* expected;
+  };
+  for (const Shift& s : {Shift{"A1+$B$2+B$3+$C4", 2, 1, "B3+$B$2+C$3+$C6"},
+                         Shift{"SUM(A1:A3)&\"A1\"", 1, 0, "SUM(A2:A4)&\"A1\""},
+                         Shift{"'Лист 2'!A1*Sheet2!B2+LOG10(A1)", 1, 1, "'Лист 2'!B2*Sheet2!C3+LOG10(B2)"},
+                         Shift{"A1", -1, 0, "#REF!"}}) {
+    EXPECT_EQ(print::xlsx::ShiftFormula(s.formula, s.rows, s.columns), s.expected) << s.formula;
+  }
+}
+
+TEST_F(XlsxWorkbookTest, ReadsCellsAsTheSpreadsheetShowsThem) {
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  EXPECT_EQ(book.UsedRangeAddress(), "$A$1:$D$9");
+  EXPECT_EQ(book.Formula({1, 1}), "Полис №##POLIS#NOMER# от ##POLIS#DATA#");  // shared string
+  EXPECT_EQ(book.Formula({1, 2}), "=\"Имя: ##POLIS#FIO#\"&\"!\"");
+  EXPECT_EQ(book.Formula({1, 3}), "42");
+  EXPECT_EQ(book.Formula({2, 1}), "##POLIS#FIO#");  // merged A2:B2
+  EXPECT_EQ(book.Formula({2, 2}), "");
+  EXPECT_EQ(book.Formula({2, 3}), "=SUM(C1,1)");
+  EXPECT_EQ(book.Formula({40, 40}), "");
+  EXPECT_EQ(book.CheckBoxCount(), 0);
+}
+
+TEST_F(XlsxWorkbookTest, TypedValuesAndUntouchedPartsSurviveSaving) {
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  book.SetValue({1, 1}, "Полис № 7");
+  book.SetValue({1, 3}, "12,5");
+  book.SetValue({2, 3}, "=C1*2");
+  book.SetValue({3, 2}, "13.12.2026");
+  book.SetValue({4, 1}, "");
+  book.SetValue({12, 30}, " с пробелами ");
+  book.Save(Out("filled.xlsx"));
+
+  Workbook again = Workbook::FromFile(Out("filled.xlsx"));
+  EXPECT_EQ(again.Formula({1, 1}), "Полис № 7");  // inline string now
+  EXPECT_EQ(again.Formula({1, 3}), "12.5");
+  EXPECT_EQ(again.Formula({2, 3}), "=C1*2");
+  EXPECT_EQ(again.Formula({3, 2}), "46369");  // a date serial with a date format
+  EXPECT_EQ(again.Formula({4, 1}), "");
+  EXPECT_EQ(again.Formula({12, 30}), " с пробелами ");
+  EXPECT_EQ(again.UsedRangeAddress(), "$A$1:$AD$12");
+
+  Package before = Package::FromFile(Template("form.xlsx"));
+  Package after = Package::FromFile(Out("filled.xlsx"));
+  for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet2.xml", "docProps/core.xml", "[Content_Types].xml"})
+    EXPECT_EQ(before.Read(part), after.Read(part)) << part;
+  EXPECT_NE(after.Read("xl/workbook.xml")->find("fullCalcOnLoad=\"1\""), std::string::npos);
+  EXPECT_NE(after.Read("xl/worksheets/sheet1.xml")->find("<mergeCell ref=\"A2:B2\"/>"), std::string::npos);
+}
+
+TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {
+  Workbook book = Workbook::FromFile(Template("form_checkbox.xlsx"));
+  ASSERT_EQ(book.CheckBoxCount(), 2);
+  EXPECT_EQ(book.CheckBoxName(1), "##POLIS#FLAG#");
+  EXPECT_EQ(book.CheckBoxName(2), "##POLIS#OTHER#");
+  EXPECT_THROW(book.CheckBoxName(3), std::out_of_range);
+  book.SetCheckBoxValue(1, true);
+  book.Save(Out("on.xlsx"));
+  {
+    Workbook on = Workbook::FromFile(Out("on.xlsx"));
+    EXPECT_EQ(on.CheckBoxValue(1), true);
+    EXPECT_EQ(on.CheckBoxValue(2), false);
+    EXPECT_EQ(on.Formula({1, 4}), "TRUE");  // the linked cell
+    Package package = Package::FromFile(Out("on.xlsx"));
+    const std::string vml = *package.Read("xl/drawings/vmlDrawing1.vml");
+    EXPECT_EQ(vml.find("<x:Checked>1</x:Checked>"), vml.rfind("<x:Checked>1</x:Checked>"));
+    EXPECT_LT(vml.find("<x:Checked>"), vml.find("_x0000_s1026"));
+    on.SetCheckBoxValue(1, false);
+    on.Save(Out("off.xlsx"));
+  }
+  Workbook off = Workbook::FromFile(Out("off.xlsx"));
+  EXPECT_EQ(off.CheckBoxValue(1), false);
+  EXPECT_EQ(off.Formula({1, 4}), "FALSE");
+  EXPECT_EQ(Package::FromFile(Out("off.xlsx")).Read("xl/drawings/vmlDrawing1.vml")->find("x:Checked"), std::string::npos);
+}
+
+TEST_F(XlsxWorkbookTest, BadFilesGiveAClearErrorQuickly) {
+  {
+    std::ofstream(Out("text.xlsx")) << "not a workbook";
+  }
+  EXPECT_THROW(Workbook::FromFile(Out("text.xlsx")), std::runtime_error);
+  std::ifstream in(Template("form.xlsx"), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_THROW(Workbook(bytes.str().substr(0, bytes.str().size() / 2)), std::runtime_error);  // cut short
+  // A bomb: a sheet that unpacks to far more than any form.
+  Package bomb = Package::FromFile(Template("form.xlsx"));
+  bomb.Replace("xl/worksheets/sheet1.xml", std::string(print::xlsx::kMaxPartBytes + 1024, ' '));
+  bomb.Save(Out("bomb.xlsx"));
+  EXPECT_LT(std::filesystem::file_size(Out("bomb.xlsx")), 1u << 20);
+  try {
+    Workbook::FromFile(Out("bomb.xlsx"));
+    ADD_FAILURE() << "the bomb was opened";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("limit"), std::string::npos) << e.what();
+  }
+  Package broken = Package::FromFile(Template("form.xlsx"));
+  broken.Replace("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"2\"/><row r=\"1\"/></sheetData></worksheet>");
+  broken.Save(Out("rows.xlsx"));
+  EXPECT_THROW(Workbook::FromFile(Out("rows.xlsx")), std::runtime_error);
+}
+
+TEST(ExcelMarkers, ReplacementRules) {
+  std::vector<std::string> notes, failures;
+  auto run = [&](const std::string& text, bool formula, std::map<std::string, std::string> values) {
+    return print::ReplaceMarkers(
+        text, formula, [&](const std::string& m) { return values.at(m); },
+        [&](const std::string& n) { notes.push_back(n); }, [&](const std::string& f) { failures.push_back(f); });
+  };
+  EXPECT_EQ(run("Полис №##P#N# от ##P#D#", false, {{"##P#N#", "15"}, {"##P#D#", "01.02.2026"}}),
+            "Полис №15 от 01.02.2026");
+  EXPECT_EQ(run("=\"##P#F#\"", true, {{"##P#F#", "ООО \"Ромашка\""}}), "=\"ООО \"\"Ромашка\"\"\"");
+  EXPECT_EQ(run("##P#A#", false, {{"##P#A#", "##P#B#"}, {"##P#B#", "b"}}), "b");  // markers in values too
+  EXPECT_EQ(run("##P#A#+##P#B#", false, {{"##P#A#", "x##P#A#"}, {"##P#B#", "b"}}), "x##P#A#+b");
+  EXPECT_EQ(notes.size(), 1u);
+  EXPECT_EQ(run("ok ##P#A# and ##broken#", false, {{"##P#A#", "a"}}), "ok a and ##broken#");
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(run("##P#A#", false, {{"##P#A#", "##P#B#"}, {"##P#B#", "##P#A#"}}), "##P#A#");  // a cycle ends
+  EXPECT_EQ(failures.size(), 2u);
+  EXPECT_EQ(print::FindMarkers("a ##T#C# b ##T#NEXT_ROW#").size(), 2u);
+}
+
+}  // namespace
+}  // namespace vesk::test
