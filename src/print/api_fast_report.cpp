@@ -9,6 +9,7 @@
 #include "db/sql/sql_text.h"
 #include "print/fast_report_form.h"
 #include "rtl/list.h"
+#include "ui/ui_services.h"
 
 namespace {
 
@@ -54,19 +55,29 @@ void Export(vesk_api_005& api, int& err, const AnsiString& formName, std::vector
   });
 }
 
+// `tellUser`: a failure while printing is also shown in a message box.
 void Print(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data, bool preview,
-           const std::string& prefix) {
+           const std::string& prefix, bool tellUser) {
   err = 0;
   std::unique_ptr<FastReportForm> form;
   if (!Step(api, err, prefix, [&] { form = std::make_unique<FastReportForm>(api, formName, std::move(data)); }))
     return;
-  Step(api, err, prefix, [&] { form->Print(preview); });
+  std::string failure;
+  Step(api, err, prefix, [&] {
+    try {
+      form->Print(preview);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      throw;
+    }
+  });
+  if (err != 0 && tellUser) vesk::api::ShowMessage(api, "Ошибка при печати:\r\n" + failure);
 }
 
 }  // namespace
 
 void vesk_api_005::FastReport_Print(int& err, AnsiString formName, TADOQuery* query, TComponent*, bool preview) {
-  Print(*this, err, formName, {query}, preview, "005::FastReport_Print ");
+  Print(*this, err, formName, {query}, preview, "005::FastReport_Print ", false);
 }
 
 void vesk_api_005::FastReport_Export(int& err, AnsiString formName, TADOQuery* query, AnsiString format,
@@ -90,7 +101,7 @@ void vesk_api_013::FastReport_Set_Stretch_Koefs(int& err, double ky, double kx) 
 }
 
 void vesk_api_014::FastReport_Print(int& err, AnsiString formName, TList* datasets, TComponent*, bool preview) {
-  Print(*this, err, formName, Datasets(datasets), preview, "014::FastReport_Print ");
+  Print(*this, err, formName, Datasets(datasets), preview, "014::FastReport_Print ", true);
 }
 
 void vesk_api_014::FastReport_Export(int& err, AnsiString formName, TList* datasets, AnsiString format,

@@ -13,6 +13,7 @@
 #include "rtl/list.h"
 #include "rtl/stream.h"
 #include "support/scoped_env.h"
+#include "support/scripted_ui.h"
 
 namespace vesk::test {
 namespace {
@@ -183,9 +184,18 @@ TEST_F(FastReportApiTest, PrintsThroughThePrintCommandToTheWorkstationsPrinter) 
   EXPECT_EQ(api_->LastMessage(), "005::FastReport_Print the report preview window is not available in this build");
 
   ScopedEnv failing("VESK_PRINT_COMMAND", "false");
+  ScopedScriptedUi ui;
   api_->FastReport_Print(err, "Офисы", Cursor("select * from offices"), nullptr, false);
   EXPECT_EQ(err, 255);
-  EXPECT_NE(api_->LastMessage().find("the print command false failed"), std::string::npos) << api_->LastMessage();
+  EXPECT_EQ(api_->LastMessage(), "005::FastReport_Print the print command false failed (exit status 1)");
+  EXPECT_TRUE(ui->Boxes().empty());
+  TList list;
+  list.Add(Cursor("select * from offices"));
+  api_->FastReport_Print(err, "Офисы", &list, nullptr, false);
+  EXPECT_EQ(err, 255);
+  EXPECT_EQ(api_->LastMessage(), "014::FastReport_Print the print command false failed (exit status 1)");
+  ASSERT_EQ(ui->Boxes().size(), 1u);
+  EXPECT_EQ(ui->Boxes()[0].text, "Ошибка при печати:\r\nthe print command false failed (exit status 1)");
 }
 
 }  // namespace

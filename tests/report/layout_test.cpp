@@ -21,6 +21,26 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::vector<std::string> Pages(const std::string& all) {
+  std::vector<std::string> pages;
+  for (std::size_t start = 0, end; (end = all.find('\f', start)) != std::string::npos; start = end + 1)
+    pages.push_back(all.substr(start, end - start));
+  return pages;
+}
+
+// Where `s` stands not followed by a digit ("row 9" is not "row 90").
+std::size_t FindWhole(const std::string& page, const std::string& s) {
+  for (auto pos = page.find(s); pos != std::string::npos; pos = page.find(s, pos + 1))
+    if (pos + s.size() >= page.size() || !std::isdigit(static_cast<unsigned char>(page[pos + s.size()]))) return pos;
+  return std::string::npos;
+}
+
+int PageOf(const std::vector<std::string>& pages, const std::string& s) {
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    if (FindWhole(pages[p], s) != std::string::npos) return static_cast<int>(p);
+  return -1;
+}
+
 // Shots of rendered pages stay under the build folder for people to look at.
 void KeepShot(const std::string& path, const std::string& name) {
   const std::filesystem::path dir = std::filesystem::path(VESK_CLI_PATH).parent_path() / "report-shots";
@@ -106,14 +126,8 @@ TEST_F(ReportTest, KeepTogetherGroupsStartOnANewPageInsteadOfSplitting) {
   const std::string pdf = Path("keep.pdf");
   report->Export(ExportFormat::Pdf, pdf, {{"UserData", Cursor("select id from contracts order by id")}});
   const std::string all = PdfText(pdf);
-  std::vector<std::string> pages;
-  for (std::size_t start = 0, end; (end = all.find('\f', start)) != std::string::npos; start = end + 1)
-    pages.push_back(all.substr(start, end - start));
-  const auto pageOf = [&](const std::string& s) {
-    for (std::size_t p = 0; p < pages.size(); ++p)
-      if (pages[p].find(s) != std::string::npos) return static_cast<int>(p);
-    return -1;
-  };
+  const std::vector<std::string> pages = Pages(all);
+  const auto pageOf = [&](const std::string& s) { return PageOf(pages, s); };
   EXPECT_EQ(Count(all, "row "), 300u);
   for (int g = 0; g <= 7; ++g) {
     const int first = std::max(1, g * 40), last = std::min(300, g * 40 + 39);
@@ -125,6 +139,33 @@ TEST_F(ReportTest, KeepTogetherGroupsStartOnANewPageInsteadOfSplitting) {
     EXPECT_EQ(pageOf("sum " + std::to_string(sum) + "\n"), page) << g;
   }
   EXPECT_GT(pages.size(), 4u);
+}
+
+TEST_F(ReportTest, PageBandsTitlesChildrenOverlaysAndNewPages) {
+  const std::string pdf = Render("pages.fr3", {"select id from contracts where id <= 120 order by id"},
+                                 ExportFormat::Pdf, "pages.pdf");
+  const std::vector<std::string> pages = Pages(PdfText(pdf));
+  ASSERT_GE(pages.size(), 4u);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const bool first = p == 0, last = p + 1 == pages.size();
+    EXPECT_EQ(pages[p].find("Title of the report") != std::string::npos, first) << p;
+    EXPECT_EQ(pages[p].find("Continued") != std::string::npos, !first) << p;  // PrintOnFirstPage off
+    EXPECT_EQ(pages[p].find("more follows") != std::string::npos, !last) << p;  // PrintOnLastPage off
+    for (const char* each : {"Column heading", "DRAFT", "Head of list"})  // ReprintOnNewPage header
+      EXPECT_NE(pages[p].find(each), std::string::npos) << each << " on page " << p;
+  }
+  for (int id = 1; id <= 120; ++id) {
+    const std::string row = " row " + std::to_string(id), child = "child of " + std::to_string(id);
+    ASSERT_GE(PageOf(pages, row), 0) << id;
+    ASSERT_EQ(PageOf(pages, row), PageOf(pages, child)) << id;
+    EXPECT_LT(FindWhole(pages[PageOf(pages, row)], row), FindWhole(pages[PageOf(pages, row)], child)) << id;
+  }
+  // Each group starts a page of its own.
+  EXPECT_NE(PageOf(pages, " row 49"), PageOf(pages, " row 50"));
+  EXPECT_NE(PageOf(pages, " row 99"), PageOf(pages, " row 100"));
+  EXPECT_EQ(PageOf(pages, "Group 1"), PageOf(pages, " row 50"));
+  ASSERT_GE(PageOf(pages, "Group 2"), 0);
+  EXPECT_LT(pages[PageOf(pages, "Group 2")].find("Group 2"), pages[PageOf(pages, "Group 2")].find(" row 100"));
 }
 
 TEST_F(ReportTest, AnEmptyTemplateIsAnEmptyPage) {
