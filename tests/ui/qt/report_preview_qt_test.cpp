@@ -69,7 +69,7 @@ class ReportPreviewQtTest : public ApiTest {
     CreateHostSchema();
     int err = 0;
     const int meta = api_->dbGetCurrentMetaDataID(err);
-    const std::string bytes = ReadText(std::string(std::getenv("VESK_TEST_DATA")) + "/report/pages.fr3");
+    const std::string bytes = ReadText(VESK_UI_TEST_DATA "/report/pages.fr3");
     TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     const long fileId = api_->dbAddUpdateFileToStore(err, "ORX5Report.fr3", 0, false, &stream);
     ASSERT_API_OK(*api_, err);
