@@ -9,6 +9,7 @@
 #include "print/print_command.h"
 #include "rtl/ansi_string.h"
 #include "rtl/stream.h"
+#include "ui/ui_services.h"
 
 namespace vesk::print {
 
@@ -138,7 +139,14 @@ void FastReportForm::Print(bool preview) {
   LoadReport();
   LoadAndApplySavedSettings();
   ApplyStretchKoefs();
-  if (preview) throw std::runtime_error("the report preview window is not available in this build");
+  if (preview) {
+    ui::Current().RunReportPreview({report_.get(), data_, form_name_, [this] { PrintPrepared(); }});
+    return;
+  }
+  PrintPrepared();
+}
+
+void FastReportForm::PrintPrepared() {
   int err = 0;
   const AnsiString printer = api_.vrGetVariable(err, kPrinterVariable, 0, 0, 0, 0, 0, 0);
   const std::string pdf = (std::filesystem::path(api_.WorkingFolder()) / "ORX5Report-print.pdf").string();

@@ -50,6 +50,8 @@ class FastReportForm {
 
  private:
   report::Report& Loaded();
+  // Prints the loaded report: a PDF in the working folder through the print command.
+  void PrintPrepared();
 
   vesk_api_005& api_;
   AnsiString form_name_;

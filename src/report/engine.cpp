@@ -6,83 +6,80 @@
 #include "print/report_engine.h"
 #include "report/exports.h"
 #include "report/fr3_reader.h"
+#include "report/fr3_report.h"
 #include "report/install.h"
 #include "report/layout.h"
 
 namespace vesk::report {
 
-namespace {
-
-class Fr3Report final : public Report {
- public:
-  Fr3Report(ReportTemplate report, ReportLog log) : report_(std::move(report)), log_(std::move(log)) {}
-
-  bool SetObjectBounds(std::string_view name, double left, double top, double width, double height) override {
-    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    bool found = false;
-    for (auto& page : report_.pages)
-      for (auto& band : page.bands) {
-        if (band.name.compare(wanted, Qt::CaseInsensitive) == 0) {
-          band.top = top;
-          band.height = std::max(0.0, height);
+bool Fr3Report::SetObjectBounds(std::string_view name, double left, double top, double width, double height) {
+  const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  bool found = false;
+  for (auto& page : report_.pages)
+    for (auto& band : page.bands) {
+      if (band.name.compare(wanted, Qt::CaseInsensitive) == 0) {
+        band.top = top;
+        band.height = std::max(0.0, height);
+        found = true;
+      }
+      for (auto& o : band.objects)
+        if (o.name.compare(wanted, Qt::CaseInsensitive) == 0) {
+          o.left = left;
+          o.top = top;
+          o.width = width;
+          o.height = height;
           found = true;
         }
-        for (auto& o : band.objects)
-          if (o.name.compare(wanted, Qt::CaseInsensitive) == 0) {
-            o.left = left;
-            o.top = top;
-            o.width = width;
-            o.height = height;
-            found = true;
-          }
-      }
-    return found;
-  }
-
-  void Scale(double kx, double ky) override {
-    const double k = std::max(kx, ky);
-    auto font = [k](FontSpec& f) { f.size = std::max(1, static_cast<int>(std::trunc(f.size / k))); };
-    for (auto& page : report_.pages)
-      for (auto& band : page.bands) {
-        if (!band.visible) continue;
-        band.top /= ky;
-        band.height /= ky;
-        for (auto& o : band.objects) {
-          if (!o.visible) continue;
-          o.left /= kx;
-          o.top /= ky;
-          o.width /= kx;
-          o.height /= ky;
-          font(o.font);
-        }
-      }
-  }
-
-  void Export(ExportFormat format, const std::string& path, const std::vector<DataSet>& data) override {
-    const PreparedReport prepared = LayOut(report_, data, log_);
-    const QString file = QString::fromStdString(path);
-    switch (format) {
-      case ExportFormat::Pdf: WritePdf(prepared, file); break;
-      case ExportFormat::Bmp:
-      case ExportFormat::Jpeg:
-      case ExportFormat::Tiff:
-      case ExportFormat::Gif: WriteImages(prepared, file, format); break;
-      case ExportFormat::Txt: WriteText(prepared, file, false); break;
-      case ExportFormat::SimpleText: WriteText(prepared, file, true); break;
-      case ExportFormat::Csv: WriteCsv(prepared, file); break;
-      case ExportFormat::Html: WriteHtml(prepared, file); break;
-      case ExportFormat::Xml: WriteSpreadsheetXml(prepared, file); break;
-      case ExportFormat::Rtf: WriteRtf(prepared, file); break;
-      case ExportFormat::Ods: WriteOds(prepared, file); break;
-      case ExportFormat::Odt: WriteOdt(prepared, file); break;
-      case ExportFormat::Xls: WriteXls(prepared, file); break;
     }
-  }
+  return found;
+}
 
- private:
-  ReportTemplate report_;
-  ReportLog log_;
-};
+void Fr3Report::Scale(double kx, double ky) {
+  const double k = std::max(kx, ky);
+  auto font = [k](FontSpec& f) { f.size = std::max(1, static_cast<int>(std::trunc(f.size / k))); };
+  for (auto& page : report_.pages)
+    for (auto& band : page.bands) {
+      if (!band.visible) continue;
+      band.top /= ky;
+      band.height /= ky;
+      for (auto& o : band.objects) {
+        if (!o.visible) continue;
+        o.left /= kx;
+        o.top /= ky;
+        o.width /= kx;
+        o.height /= ky;
+        font(o.font);
+      }
+    }
+}
+
+PreparedReport Fr3Report::Prepare(const std::vector<DataSet>& data) const { return LayOut(report_, data, log_); }
+
+void Fr3Report::Export(ExportFormat format, const std::string& path, const std::vector<DataSet>& data) {
+  Write(Prepare(data), format, path);
+}
+
+void Fr3Report::Write(const PreparedReport& prepared, ExportFormat format, const std::string& path) {
+  const QString file = QString::fromStdString(path);
+  switch (format) {
+    case ExportFormat::Pdf: WritePdf(prepared, file); break;
+    case ExportFormat::Bmp:
+    case ExportFormat::Jpeg:
+    case ExportFormat::Tiff:
+    case ExportFormat::Gif: WriteImages(prepared, file, format); break;
+    case ExportFormat::Txt: WriteText(prepared, file, false); break;
+    case ExportFormat::SimpleText: WriteText(prepared, file, true); break;
+    case ExportFormat::Csv: WriteCsv(prepared, file); break;
+    case ExportFormat::Html: WriteHtml(prepared, file); break;
+    case ExportFormat::Xml: WriteSpreadsheetXml(prepared, file); break;
+    case ExportFormat::Rtf: WriteRtf(prepared, file); break;
+    case ExportFormat::Ods: WriteOds(prepared, file); break;
+    case ExportFormat::Odt: WriteOdt(prepared, file); break;
+    case ExportFormat::Xls: WriteXls(prepared, file); break;
+  }
+}
+
+namespace {
 
 class Fr3Engine final : public ReportEngine {
  public:

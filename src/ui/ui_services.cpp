@@ -1,6 +1,7 @@
 #include "ui/ui_services.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "print/pole_settings_model.h"
@@ -31,6 +32,9 @@ void Pump(UiServices& services) {
 
 void UiServices::RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) { editor.Cancel(); }
 void UiServices::RunWebCamDialog(WebCamModel& dialog) { dialog.Cancel(); }
+void UiServices::RunReportPreview(const ReportPreviewRequest&) {
+  throw std::runtime_error("the report preview window is not available without the Qt UI services");
+}
 
 UiServices& Current() {
   auto& installed = State().installed;

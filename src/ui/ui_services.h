@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "print/report_engine.h"
 #include "ui/ui_constants.h"
 #include "rtl/ansi_string.h"
 
@@ -51,6 +52,15 @@ struct MessageBoxRequest {
   std::function<void(const AnsiString&)> log;
 };
 
+// A laid-out report shown page by page. `print` prints it the way a print
+// without preview does (the preview's Print button).
+struct ReportPreviewRequest {
+  vesk::report::Report* report = nullptr;
+  std::vector<vesk::report::DataSet> data;
+  AnsiString caption;
+  std::function<void()> print;
+};
+
 class UiServices {
  public:
   virtual ~UiServices() = default;
@@ -82,6 +92,9 @@ class UiServices {
   // with Cancel at once.
   virtual void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor);
   virtual void RunWebCamDialog(WebCamModel& dialog);
+  // The report preview window, modal; returns when it is closed. Without
+  // windows there is nothing to preview on: the default throws.
+  virtual void RunReportPreview(const ReportPreviewRequest& request);
 };
 
 // The current implementation: the installed one, else the process's headless

@@ -181,7 +181,7 @@ TEST_F(FastReportApiTest, PrintsThroughThePrintCommandToTheWorkstationsPrinter) 
 
   api_->FastReport_Print(err, "Офисы", Cursor("select * from offices"), nullptr, true);
   EXPECT_EQ(err, 255);
-  EXPECT_EQ(api_->LastMessage(), "005::FastReport_Print the report preview window is not available in this build");
+  EXPECT_EQ(api_->LastMessage(), "005::FastReport_Print the report preview window is not available without the Qt UI services");
 
   ScopedEnv failing("VESK_PRINT_COMMAND", "false");
   ScopedScriptedUi ui;

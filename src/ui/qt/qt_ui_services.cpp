@@ -14,6 +14,7 @@
 #include "ui/qt/arm_request_dialog.h"
 #include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
+#include "ui/qt/report_preview.h"
 #include "ui/qt/webcam_dialog.h"
 
 namespace vesk::qt {
@@ -181,6 +182,12 @@ void QtUiServices::RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor)
 void QtUiServices::RunWebCamDialog(vesk::ui::WebCamModel& dialog) {
   if (!GuiAvailable()) return UiServices::RunWebCamDialog(dialog);
   WebCamDialog window(dialog, MessageBoxOwner());
+  window.exec();
+}
+
+void QtUiServices::RunReportPreview(const vesk::ui::ReportPreviewRequest& request) {
+  if (!GuiAvailable()) return UiServices::RunReportPreview(request);
+  ReportPreview window(request, MessageBoxOwner());
   window.exec();
 }
 
