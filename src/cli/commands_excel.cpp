@@ -118,8 +118,8 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
     if (a->withCalc) table.columns.push_back("value");
     auto add = [&](const std::string& where, const std::string& text) {
       for (const auto& m : print::FindMarkers(text)) {
-        std::vector<std::string> row{where, m.text, m.table, m.column};
-        if (module) row.push_back(module->Zamena1polya_excel(m.text, a->calcId));
+        std::vector<Value> row{Value::Text(where), Value::Text(m.text), Value::Text(m.table), Value::Text(m.column)};
+        if (module) row.push_back(Value::Text(module->Zamena1polya_excel(m.text, a->calcId)));
         table.rows.push_back(std::move(row));
       }
     };
