@@ -62,10 +62,11 @@ void Session::Check(int err, const std::string& what) {
 void Session::ConnectIfPresent() {
   const DatabaseOptions& o = options_.database;
   if (!o.kind.empty() || !o.connectionString.empty()) return Connect();
-  const std::filesystem::path file =
-      o.db.find('/') == std::string::npos ? std::filesystem::path(vesk::rtl::AppFolder()) / "system" / o.db
-                                          : std::filesystem::path(o.db);
-  if (std::filesystem::exists(file)) Connect();
+  const std::string name = o.db.empty() ? "vesk.db" : o.db;
+  const std::filesystem::path file = name.find('/') == std::string::npos
+                                         ? std::filesystem::path(vesk::rtl::AppFolder()) / "system" / name
+                                         : std::filesystem::path(name);
+  if (std::filesystem::is_regular_file(file)) Connect();
 }
 
 bool Session::HasTable(const std::string& name) {

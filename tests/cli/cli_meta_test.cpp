@@ -80,9 +80,9 @@ TEST_F(CliMetaTest, DictionariesAndBackup) {
   Ok("dic value add 1 \"O'Brien\" --check");
   EXPECT_EQ(Vesk("dic value add 1 \"O'Brien\" --check").exit, 3);
   Ok("dic value add 1 Zoe --link 2");
-  EXPECT_EQ(Vesk("--format csv dic value list 1").out, "id,cat_id,link,value,deleted\n1,1,0,O'Brien,False\n"
-                                                        "2,1,2,Zoe,False\n");
-  EXPECT_EQ(Vesk("--format csv dic value list 1 --link 2").out, "id,cat_id,link,value,deleted\n2,1,2,Zoe,False\n");
+  EXPECT_EQ(Vesk("--format csv dic value list 1").out, "id,cat_id,link,value,deleted\n1,1,0,O'Brien,false\n"
+                                                        "2,1,2,Zoe,false\n");
+  EXPECT_EQ(Vesk("--format csv dic value list 1 --link 2").out, "id,cat_id,link,value,deleted\n2,1,2,Zoe,false\n");
   Ok("dic value delete 2");
   EXPECT_EQ(Vesk("dic value delete 99").exit, 255);
   EXPECT_EQ(Vesk("--format csv dic catalog list").out, "id,name,namespace\n1,Colors,A\n");

@@ -60,6 +60,7 @@ done
 
 echo "== a workstation database made with the installed tool"
 app=$work/app
+mkdir -p "$app"  # a folder named with --app-dir must exist
 vesk() { "$prefix/bin/vesk" --app-dir "$app" "$@" >/dev/null; }
 vesk init
 grep -v '^--' "$source/examples/module/register.sql" | while IFS= read -r statement; do vesk sql "$statement"; done
