@@ -8,26 +8,12 @@
 namespace vesk::test {
 namespace {
 
-class MetaRegistryTest : public ApiTest {
+class MetaRegistryTest : public ModuleApiTest {
  protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    CreateHostSchema();
-    Exec("insert into _vesk_meta_data_ (id,versiya,id_product,deleted) values (12,'v1',3,0)");
-    Exec("insert into _vesk_moduli_ (id,id_produkta,versiya_meta_data) values (10,3,'v1')");
-    module_ = MakeApi(10, api_.get());
-  }
-  void TearDown() override {
-    module_.reset();
-    ApiTest::TearDown();
-  }
-
   int Count(const std::string& where) {
     int err = 0;
     return api_->dbGetIntFromQuery(err, "select count(*) from " + where, 0);
   }
-
-  std::unique_ptr<vesk_api_032> module_;
 };
 
 TEST_F(MetaRegistryTest, RegistersOnceAndLaterOnlyNewColumns) {

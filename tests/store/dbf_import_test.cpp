@@ -22,20 +22,8 @@ namespace fs = std::filesystem;
 
 std::string KladrFolder() { return std::string(std::getenv("VESK_TEST_DATA")) + "/kladr"; }
 
-class DbfImportTest : public ApiTest {
+class DbfImportTest : public ModuleApiTest {
  protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    CreateHostSchema();
-    Exec("insert into _vesk_meta_data_ (id,versiya,id_product,deleted) values (12,'v1',3,0)");
-    Exec("insert into _vesk_moduli_ (id,id_produkta,versiya_meta_data) values (10,3,'v1')");
-    module_ = MakeApi(10, api_.get());
-  }
-  void TearDown() override {
-    module_.reset();
-    ApiTest::TearDown();
-  }
-
   int Count(const std::string& from) {
     int err = 0;
     const int n = api_->dbGetIntFromQuery(err, "select count(*) from " + from, 0);
@@ -70,8 +58,6 @@ class DbfImportTest : public ApiTest {
     dbf.dbCloseCursor(err, want);
     imported.dbCloseCursor(err, got);
   }
-
-  std::unique_ptr<vesk_api_032> module_;
 };
 
 TEST_F(DbfImportTest, ModuleDictionariesBothPathsEveryTable) {

@@ -50,4 +50,17 @@ void ApiTest::CreateHostSchema() {
 
 std::string ApiTest::DatabasePath() const { return (appDir() / "system" / "test.db").string(); }
 
+void ModuleApiTest::SetUp() {
+  ApiTest::SetUp();
+  CreateHostSchema();
+  Exec("insert into _vesk_meta_data_ (id,versiya,id_product,deleted) values (12,'v1',3,0)");
+  Exec("insert into _vesk_moduli_ (id,id_produkta,versiya_meta_data) values (10,3,'v1')");
+  module_ = MakeApi(10, api_.get());
+}
+
+void ModuleApiTest::TearDown() {
+  module_.reset();
+  ApiTest::TearDown();
+}
+
 }  // namespace vesk::test

@@ -31,6 +31,16 @@ class ApiTest : public AppDirTest {
   std::unique_ptr<vesk_api_032> api_;
 };
 
+// Adds to ApiTest the host's schema and module 10 of product 3 on metadata
+// version 12 ("v1"), with the module's own API object (a child of api_).
+class ModuleApiTest : public ApiTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<vesk_api_032> module_;
+};
+
 // Fails with the API object's last message when `err` is not 0.
 #define EXPECT_API_OK(api, err) EXPECT_EQ((err), 0) << "last message: " << (api).LastMessage()
 #define ASSERT_API_OK(api, err) ASSERT_EQ((err), 0) << "last message: " << (api).LastMessage()

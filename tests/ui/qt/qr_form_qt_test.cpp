@@ -49,30 +49,6 @@ struct PolicyForm {
   QWidget* page;
 };
 
-QWidget* OpenWindow(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->objectName() == QLatin1String(name)) return w;
-  return nullptr;
-}
-
-// Runs `show` (which opens a modal window) and `act` on the window once it is up.
-void WithOpenWindow(const char* name, const std::function<void()>& show, const std::function<void(QWidget&)>& act) {
-  int tries = 0;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QWidget* w = OpenWindow(name)) {
-      poll.stop();
-      act(*w);
-    } else if (++tries > 500) {
-      poll.stop();
-      ADD_FAILURE() << "no window " << name << " appeared";
-    }
-  });
-  poll.start();
-  show();
-}
-
 class QrFormQtTest : public ApiTest {
  protected:
   void SetUp() override {

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -36,6 +39,34 @@ inline std::string SaveShot(QWidget* widget, const std::string& name) {
   const QString file = dir + QLatin1Char('/') + QString::fromStdString(name) + suffix + QStringLiteral(".png");
   EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();
   return file.toStdString();
+}
+
+// Runs `show` (which opens a window with object name `name`, usually modal)
+// and `act` on that window once it is visible. Gives up after five seconds,
+// closing whatever modal window is open, so a window nobody answers fails the
+// test instead of waiting.
+inline void WithOpenWindow(const char* name, const std::function<void()>& show,
+                           const std::function<void(QWidget&)>& act) {
+  const auto open = [name]() -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == QLatin1String(name)) return w;
+    return nullptr;
+  };
+  int tries = 0;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* w = open()) {
+      poll.stop();
+      act(*w);
+    } else if (++tries > 250) {
+      poll.stop();
+      ADD_FAILURE() << "no window " << name << " appeared";
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+  });
+  poll.start();
+  show();
 }
 
 }  // namespace vesk::test

@@ -21,30 +21,6 @@
 namespace vesk::test {
 namespace {
 
-QWidget* OpenModal(const char* name) {
-  QWidget* w = QApplication::activeModalWidget();
-  return w != nullptr && w->isVisible() && (name == nullptr || w->objectName() == QLatin1String(name)) ? w : nullptr;
-}
-
-// Runs `show` and, once the modal window `name` is up, `act` on it.
-void WithModal(const char* name, const std::function<void()>& show, const std::function<void(QWidget&)>& act) {
-  int tries = 0;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QWidget* w = OpenModal(name)) {
-      poll.stop();
-      act(*w);
-    } else if (++tries > 250) {
-      poll.stop();
-      ADD_FAILURE() << "no window " << name << " appeared";
-      if (QWidget* any = QApplication::activeModalWidget()) any->close();
-    }
-  });
-  poll.start();
-  show();
-}
-
 QPushButton* ButtonOf(QWidget& w, const char* name) { return w.findChild<QPushButton*>(QLatin1String(name)); }
 
 class WebCamQtTest : public ApiTest {
@@ -72,7 +48,7 @@ TEST_F(WebCamQtTest, TwoCamerasPhotoContinuePhotoAndOk) {
   ScopedFacility cameras(std::move(facility));
   TMemoryStream stream;
   int err = -1;
-  WithModal("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); }, [&](QWidget& dialog) {
+  WithOpenWindow("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); }, [&](QWidget& dialog) {
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("Panel3"))->isVisible()) << "two cameras: a list";
@@ -106,7 +82,7 @@ TEST_F(WebCamQtTest, NoCameraMeansFileMode) {
   ScopedFacility cameras(std::make_unique<FakeFacility>());
   TMemoryStream stream;
   int err = -1;
-  WithModal("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); }, [&](QWidget& dialog) {
+  WithOpenWindow("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); }, [&](QWidget& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Выбор файла"));
     EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("Panel3"))->isVisible());
     EXPECT_FALSE(ButtonOf(dialog, "Button1")->isEnabled());
@@ -126,7 +102,7 @@ TEST_F(WebCamQtTest, ClosingTheDialogIsACancel) {
   ScopedFacility cameras(std::move(facility));
   TMemoryStream stream;
   int err = -1;
-  WithModal("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); },
+  WithOpenWindow("WebCamCaptForm", [&] { api_->WebCam_Get_Picture(err, &stream); },
             [&](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
   EXPECT_EQ(err, 255);
   EXPECT_EQ(api_->LastMessage(), "WebCam_Get_Picture - нажали отмену (закрыли окно)");
