@@ -17,8 +17,11 @@ vesk_install_library(vesk_core COMPONENT core
   FIND_DEPENDENCY Threads
   PKG_CONFIG vesk-core DESCRIPTION "Service library for insurance-calculation modules")
 
+# A host without vesk_qt installs the engine itself (report/install.h).
 vesk_install_library(vesk_report COMPONENT report
-  FIND_DEPENDENCY "Qt6 COMPONENTS Gui PrintSupport")
+  HEADERS report/install.h
+  FIND_DEPENDENCY "Qt6 COMPONENTS Gui PrintSupport"
+  PKG_CONFIG vesk-report DESCRIPTION "Banded report engine of the vesk service library" PKG_REQUIRES vesk-core Qt6Gui Qt6PrintSupport)
 
 vesk_install_library(vesk_qt COMPONENT qt
   HEADERS ui/qt/install.h ui/qt/control_adapters.h ui/qt/qr_report_form.h

@@ -40,7 +40,7 @@ set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "pkg-config")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "service library for insurance-calculation modules (development files)
 Headers under /usr/include/vesk, the CMake package (find_package(vesk
 COMPONENTS core qt) with the targets vesk::core and vesk::qt) and the
-pkg-config files vesk-core and vesk-qt.")
+pkg-config files vesk-core, vesk-report and vesk-qt.")
 
 set(CPACK_COMPONENT_TOOL_DEPENDS runtime)
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME vesk)

@@ -19,9 +19,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 echo "== install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for f in lib/libvesk_core.so lib/libvesk_core.so.0 lib/libvesk_qt.so.0 bin/vesk share/vesk/host_schema.sql \
-         lib/cmake/vesk/vesk-config.cmake lib/pkgconfig/vesk-core.pc lib/pkgconfig/vesk-qt.pc \
-         include/vesk/api/Tvesk_api.h include/vesk/db/cursor/query.h include/vesk/ui/qt/install.h; do
+for f in lib/libvesk_core.so lib/libvesk_core.so.0 lib/libvesk_qt.so.0 lib/libvesk_report.so.0 bin/vesk share/vesk/host_schema.sql \
+         lib/cmake/vesk/vesk-config.cmake lib/pkgconfig/vesk-core.pc lib/pkgconfig/vesk-qt.pc lib/pkgconfig/vesk-report.pc \
+         include/vesk/api/Tvesk_api.h include/vesk/db/cursor/query.h include/vesk/ui/qt/install.h \
+         include/vesk/report/install.h; do
   [[ -e $prefix/$f ]] || fail "$f is not installed"
 done
 [[ $(readelf -d "$prefix/lib/libvesk_core.so.0" | grep SONAME) == *"[libvesk_core.so.0]"* ]] || fail "soname of vesk_core"
@@ -52,6 +53,7 @@ done
 
 echo "== examples with pkg-config"
 [[ $(pkg-config --modversion vesk-core) == "$(pkg-config --modversion vesk-qt)" ]] || fail "pkg-config versions"
+pkg-config --libs vesk-report | grep -q -- -lvesk_report || fail "vesk-report.pc does not link the engine"
 cp -r "$source/examples" "$work/pkg-config"
 for example in module host; do
   make -s -C "$work/pkg-config/$example" CXXFLAGS="-O0 -g $flags" LDFLAGS="-Wl,-rpath,$prefix/lib" ||
