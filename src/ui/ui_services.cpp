@@ -35,6 +35,9 @@ void UiServices::RunWebCamDialog(WebCamModel& dialog) { dialog.Cancel(); }
 void UiServices::RunReportPreview(const ReportPreviewRequest&) {
   throw std::runtime_error("the report preview window is not available without the Qt UI services");
 }
+void UiServices::RunReportDesigner(const ReportDesignerRequest&) {
+  throw std::runtime_error("the report designer is not available without the Qt UI services");
+}
 
 UiServices& Current() {
   auto& installed = State().installed;

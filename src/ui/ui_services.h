@@ -21,6 +21,7 @@
 #include "rtl/ansi_string.h"
 
 class vesk_api;
+class TComponent;
 
 namespace vesk::print {
 class PoleSettingsModel;
@@ -61,6 +62,27 @@ struct ReportPreviewRequest {
   std::function<void()> print;
 };
 
+// One report object's place, in template units (pixels at 96 dpi).
+struct ReportObjectBounds {
+  std::string name;
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+// The report designer. Non-modal: RunReportDesigner returns when its window
+// closes and keeps the application responsive meanwhile.
+struct ReportDesignerRequest {
+  AnsiString caption;                               // the form name
+  std::string templateBytes;                        // the stored template; empty: a new report
+  std::vector<vesk::report::DataSet> data;          // UserData, UserData_2, ...
+  TComponent* owner = nullptr;                      // the caller's owner, else the host's main window (MainWindow)
+  bool setupMode = false;                           // Save stores the user's adjustments, not the template
+  std::vector<ReportObjectBounds> adjustments;      // applied to the loaded template before it shows
+  // The Save command. Template mode: the edited template. Setup mode: every report object's bounds,
+  // in template order. Each throws with the reason when nothing was stored (the designer shows it).
+  std::function<void(const std::string& templateBytes)> saveTemplate;
+  std::function<void(const std::vector<ReportObjectBounds>& objects)> saveAdjustments;
+};
+
 class UiServices {
  public:
   virtual ~UiServices() = default;
@@ -87,6 +109,11 @@ class UiServices {
   // The caption of a plain message (the application's title).
   virtual AnsiString ApplicationTitle() const = 0;
 
+  // The host's main window as a component: the owner of what an operation
+  // creates when its caller passes no owner. nullptr when there is none (the
+  // default: no windows), and then such things have no owner.
+  virtual TComponent* MainWindow() const { return nullptr; }
+
   // The modal dialogs: each shows its model and returns once the model is
   // closed. Without windows nobody can answer, so the default closes them
   // with Cancel at once.
@@ -95,6 +122,9 @@ class UiServices {
   // The report preview window, modal; returns when it is closed. Without
   // windows there is nothing to preview on: the default throws.
   virtual void RunReportPreview(const ReportPreviewRequest& request);
+  // The report designer; returns when its window closes. Without windows
+  // nobody can design: the default throws.
+  virtual void RunReportDesigner(const ReportDesignerRequest& request);
 };
 
 // The current implementation: the installed one, else the process's headless
