@@ -70,13 +70,15 @@ class Workbook {
   std::string DateStyle(pugi::xml_node c);
   void MarkRecalculation();
   void DropCalcChain();
-  void SetVmlChecked(const std::string& shapeId, bool checked);
+  void AdoptLibreOfficeShapes();
+  std::optional<CellRef> LinkedCell(std::string link) const;
 
   Package package_;
   std::map<std::string, std::unique_ptr<pugi::xml_document>> documents_;
   std::map<std::string, bool> dirty_;
   std::string workbook_part_;
   std::string sheet_part_;
+  std::string sheet_name_;
   std::string styles_part_;
   std::string calc_chain_part_;
   pugi::xml_node sheet_data_;
