@@ -19,6 +19,7 @@
 #include "print/libre_office.h"
 #include "print/xlsx/cell_reference.h"
 #include "print/xlsx/package.h"
+#include "print/xlsx/vml_drawing.h"
 #include "print/xlsx/workbook.h"
 #include "support/app_dir_fixture.h"
 #include "support/child_process.h"
@@ -146,6 +147,35 @@ TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {
   EXPECT_EQ(off.CheckBoxValue(1), false);
   EXPECT_EQ(off.Formula({1, 4}), "FALSE");
   EXPECT_EQ(Package::FromFile(Out("off.xlsx")).Read("xl/drawings/vmlDrawing1.vml")->find("x:Checked"), std::string::npos);
+}
+
+TEST(XlsxVmlDrawing, ShapesFoundEditedAndAdopted) {
+  const std::string text =
+      "<xml><v:shape id=\"_x0000_s1025\" type=\"#t\"><x:ClientData ObjectType=\"Checkbox\">"
+      "<x:Checked>1</x:Checked>\n</x:ClientData></v:shape><v:shape broken>"
+      "<v:shape\n id=\"shape_0\" ID=\"##P#F&amp;G#\"><v:textbox><div>Один</div></v:textbox>"
+      "<x:ClientData ObjectType=\"Checkbox\"></x:ClientData></v:shape>"
+      "<v:shape id=\"shape_0\" ID=\"##P#F&amp;G#\"><v:textbox><div><font>Два</font></div></v:textbox>"
+      "<x:ClientData ObjectType=\"Checkbox\"></x:ClientData></v:shape></xml>";
+  print::xlsx::VmlDrawing vml(text);
+  EXPECT_EQ(vml.Text(), text);  // untouched, byte for byte
+  EXPECT_TRUE(vml.Has("1025"));
+  EXPECT_FALSE(vml.Has("1026"));
+  EXPECT_TRUE(vml.SetChecked("1025", false));
+  EXPECT_FALSE(vml.SetChecked("1026", true));
+  EXPECT_EQ(vml.Text().find("x:Checked"), std::string::npos);
+  // LibreOffice's shapes of one name, taken in order; each keeps one id.
+  EXPECT_TRUE(vml.Adopt("##P#F&G#", "1027"));
+  EXPECT_TRUE(vml.Adopt("##P#F&G#", "1028"));
+  EXPECT_FALSE(vml.Adopt("##P#F&G#", "1029"));
+  EXPECT_TRUE(vml.SetChecked("1028", true));
+  const std::string mended = vml.Text();
+  EXPECT_NE(mended.find("<v:shape\n id=\"_x0000_s1027\" ID="), std::string::npos) << mended;
+  EXPECT_NE(mended.find("<div><font>Один</font></div>"), std::string::npos) << mended;
+  EXPECT_NE(mended.find("<div><font>Два</font></div>"), std::string::npos) << mended;  // not wrapped twice
+  EXPECT_EQ(mended.find("shape_0"), std::string::npos) << mended;
+  EXPECT_EQ(mended.find("<x:Checked>"), mended.rfind("<x:Checked>"));
+  EXPECT_GT(mended.find("<x:Checked>"), mended.find("_x0000_s1028"));
 }
 
 // LibreOffice keeps an .xls's check boxes and writes them to .xlsx, but names

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "rtl/ansi_string.h"
-#include "print/xlsx/vml_drawing.h"
 #include "rtl/date_time.h"
 
 namespace vesk::print::xlsx {
@@ -188,7 +187,7 @@ void Workbook::Load() {
   pugi::xml_document& sheetRelsDoc = Document(sheetRels);
   if (pugi::xml_node legacy = Child(worksheet, "legacyDrawing")) {
     vml_part_ = RelTarget(sheetRelsDoc, sheet_part_, RelId(legacy), "");
-    if (!vml_part_.empty()) vml_ = package_.Read(vml_part_).value_or("");
+    if (!vml_part_.empty()) vml_ = VmlDrawing(package_.Read(vml_part_).value_or(""));
   }
   // Controls may be listed twice (an mc:Choice and its mc:Fallback): the
   // first entry of a shape counts.
@@ -227,12 +226,10 @@ void Workbook::Load() {
 // showing the box's state, so that the PDF LibreOffice makes of the filled copy
 // shows them.
 void Workbook::AdoptLibreOfficeShapes() {
-  std::map<std::string, int> taken;  // shapes adopted per name
   for (const CheckBox& box : check_boxes_) {
-    if (vml_.empty() || HasVmlShape(vml_, box.shape_id)) continue;
-    if (!AdoptVmlShape(vml_, box.name, taken[box.name]++, box.shape_id)) continue;
+    if (vml_.Has(box.shape_id) || !vml_.Adopt(box.name, box.shape_id)) continue;
     const std::string_view checked = Document(box.props_part).document_element().attribute("checked").value();
-    SetVmlChecked(vml_, box.shape_id, checked == "Checked");
+    vml_.SetChecked(box.shape_id, checked == "Checked");
     vml_dirty_ = true;
   }
 }
@@ -508,7 +505,7 @@ void Workbook::SetCheckBoxValue(int index, bool checked) {
   pr.remove_attribute("checked");
   if (checked) pr.append_attribute("checked") = "Checked";
   dirty_[box.props_part] = true;
-  if (SetVmlChecked(vml_, box.shape_id, checked)) vml_dirty_ = true;
+  if (vml_.SetChecked(box.shape_id, checked)) vml_dirty_ = true;
   // A linked cell shows the box's state, as the spreadsheet program keeps it.
   if (const auto cell = LinkedCell(pr.attribute("fmlaLink").value())) {
     pugi::xml_node c = CellNode(*cell, true);
@@ -547,7 +544,7 @@ void Workbook::Save(const std::string& path) {
     documents_.at(part)->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     package_.Replace(part, std::move(out).str());
   }
-  if (vml_dirty_) package_.Replace(vml_part_, vml_);
+  if (vml_dirty_) package_.Replace(vml_part_, vml_.Text());
   package_.Save(path);
 }
 

@@ -17,6 +17,7 @@
 
 #include "print/xlsx/cell_reference.h"
 #include "print/xlsx/package.h"
+#include "print/xlsx/vml_drawing.h"
 
 namespace vesk::print::xlsx {
 
@@ -88,7 +89,7 @@ class Workbook {
   std::map<std::string, SharedFormula> shared_formulas_;  // by si
   std::vector<CheckBox> check_boxes_;
   std::string vml_part_;
-  std::string vml_;
+  VmlDrawing vml_;
   bool vml_dirty_ = false;
   std::map<std::string, std::string> date_styles_;
 };
