@@ -3,8 +3,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 
@@ -16,6 +14,7 @@
 #include "print/libre_office.h"
 #include "print/xlsx/cell_reference.h"
 #include "rtl/ansi_string.h"
+#include "rtl/temporary_folder.h"
 
 namespace vesk::cli {
 
@@ -65,15 +64,8 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
     const std::string name = api.dbGetFileNameInStore(err, a->templateId);
     s.Check(err, "reading the template");
     if (name.empty()) throw CommandFailure{"no file " + std::to_string(a->templateId) + " in the store"};
-    const fs::path work = fs::temp_directory_path() / ("vesk-excel-" + std::to_string(::getpid()));
-    fs::create_directories(work);
-    struct Cleanup {
-      fs::path p;
-      ~Cleanup() {
-        std::error_code ec;
-        fs::remove_all(p, ec);
-      }
-    } cleanup{work};
+    const rtl::TemporaryFolder folder("vesk-excel-");
+    const fs::path work = folder.Path();
     api.dbSaveFileFromStore(err, a->templateId, work.string(), false);
     s.Check(err, "unpacking the template");
     print::Excel book(api);

@@ -9,6 +9,7 @@
 #include "print/libre_office.h"
 #include "print/print_command.h"
 #include "print/run_program.h"
+#include "print/xlsx/new_workbook.h"
 #include "print/xlsx/workbook.h"
 #include "rtl/app_folder.h"
 #include "rtl/settings.h"
@@ -17,6 +18,13 @@
 namespace fs = std::filesystem;
 
 namespace vesk::print {
+
+namespace {
+
+// The name a spreadsheet program gives the workbook it adds.
+constexpr const char* kNewWorkbookName = "Книга1.xlsx";
+
+}  // namespace
 
 std::string XlsxOf(const std::string& path) {
   const fs::path source(path);
@@ -36,8 +44,16 @@ Excel::~Excel() = default;
 
 void Excel::Open(AnsiString fileName) {
   workbook_.reset();
+  visible_ = false;
+  shown_copy_.clear();
   try {
-    if (fileName.empty()) throw std::runtime_error("no workbook named");
+    if (fileName.empty()) {
+      // A new workbook; the copy a print makes goes to a folder of its own.
+      new_book_folder_.emplace("vesk-book-");
+      path_ = (fs::path(new_book_folder_->Path()) / kNewWorkbookName).string();
+      workbook_ = std::make_unique<xlsx::Workbook>(xlsx::NewWorkbookPackage());
+      return;
+    }
     path_ = XlsxOf(fileName);
     workbook_ = std::make_unique<xlsx::Workbook>(xlsx::Workbook::FromFile(path_));
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rtl/ansi_string.h"
+#include "rtl/temporary_folder.h"
 
 class vesk_api;
 
@@ -29,7 +30,8 @@ class Excel {
   Excel(const Excel&) = delete;
   Excel& operator=(const Excel&) = delete;
 
-  // Opens the workbook (an .xls is converted first). A failure shows
+  // Opens the workbook (an .xls is converted first), or adds a new empty one
+  // when the name is empty. A failure shows
   // "Ошибка открытия книги Microsoft Excel!" and leaves no sheet: the
   // operations below then throw.
   void Open(AnsiString fileName);
@@ -59,6 +61,7 @@ class Excel {
   vesk_api& api_;
   std::unique_ptr<xlsx::Workbook> workbook_;
   std::string path_;
+  std::optional<rtl::TemporaryFolder> new_book_folder_;
   bool visible_ = false;
   std::string shown_copy_;
 };

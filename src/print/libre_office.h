@@ -1,8 +1,9 @@
 #pragma once
 
 // LibreOffice headless as a converter: a legacy .xls template to .xlsx, a
-// filled workbook to PDF. It runs with a profile of its own, so a LibreOffice
-// the user has open does not take the job. VESK_SOFFICE names the program
+// filled workbook to PDF. Each conversion runs with a fresh profile of its own
+// (/tmp/vesk-lo-<pid>-XXXXXX, removed afterwards), so a LibreOffice the user has
+// open, or another conversion, does not take the job. VESK_SOFFICE names the program
 // (default soffice), VESK_SOFFICE_TIMEOUT_S bounds each run (default 120).
 
 #include <string>

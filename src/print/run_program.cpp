@@ -24,8 +24,15 @@ void RunProgram(const ProgramRun& run) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  // A process group of its own, so that a timeout ends the program's children
+  // too (LibreOffice's launcher waits for soffice.bin, which would outlive it).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + run.what);
   const auto deadline = std::chrono::steady_clock::now() + run.timeout;
@@ -36,7 +43,7 @@ void RunProgram(const ProgramRun& run) {
     if (done < 0) throw std::runtime_error(run.what + " was lost");
     if (std::chrono::steady_clock::now() > deadline) {
       if (run.leave_running) return;
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
       throw std::runtime_error(run.what + " did not finish in time");
     }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "print/excel.h"
 #include "print/libre_office.h"
 #include "print/xlsx/workbook.h"
 #include "support/api_fixture.h"
@@ -198,6 +199,40 @@ TEST_F(ExcelFormsTest, FullScanPrintAndFailures) {
   EXPECT_EQ(err, 255);
   EXPECT_EQ(ui->Boxes().back().text, "Ошибка открытия книги Microsoft Excel!");
   EXPECT_EQ(Calls().size(), 2u);
+}
+
+// Opening an empty name adds a new empty workbook, filled, printed and shown
+// like a template.
+TEST_F(ExcelFormsTest, EmptyNameOpensANewWorkbook) {
+  ScopedScriptedUi ui;
+  ScopedEnv print("VESK_PRINT_COMMAND", recorder_);
+  ScopedEnv view("VESK_VIEW_COMMAND", recorder_);
+  print::Excel excel(*module_);
+  excel.Open("");
+  ASSERT_TRUE(excel.HasSheet());
+  EXPECT_EQ(excel.GetUsedRangeAddress(), "$A$1");
+  EXPECT_EQ(excel.GetCellFormula(1, 1), "");
+  EXPECT_EQ(excel.GetCheckBoxCount(), 0);
+  excel.SetCellValue(1, 1, "Полис № 7");
+  excel.SetCellValue(2, 1, "12,5");
+  excel.SetCellValue(2, 2, "=A2*2");
+  excel.SetCellValue(3, 1, "13.12.2026");
+  EXPECT_EQ(excel.GetUsedRangeAddress(), "$A$1:$B$3");
+  excel.PrintOut();
+  ASSERT_EQ(Calls().size(), 1u);
+  ASSERT_EQ(std::system(("pdftotext '" + (appDir() / "last").string() + "' '" + (appDir() / "last.txt").string() + "'").c_str()), 0);
+  const std::string printed = ReadText(appDir() / "last.txt");
+  EXPECT_NE(printed.find("Полис № 7"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("25"), std::string::npos) << printed;  // the formula, calculated
+  excel.SetVisible(true);
+  excel.Close();
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  print::xlsx::Workbook shown = print::xlsx::Workbook::FromFile(calls[1]);
+  EXPECT_EQ(shown.Formula({1, 1}), "Полис № 7");
+  EXPECT_EQ(shown.Formula({2, 2}), "=A2*2");
+  EXPECT_EQ(shown.Formula({3, 1}), "46369");
+  EXPECT_TRUE(ui->Boxes().empty());
 }
 
 }  // namespace

@@ -1,19 +1,29 @@
 // The .xlsx engine on workbooks LibreOffice made (tests/data/excel): reading
-// cells and formulas, typed values, check boxes, what passes through, bad files.
+// cells and formulas, typed values, check boxes (those of an .xls converted by
+// LibreOffice included), what passes through, bad files; LibreOffice's
+// conversions and their profiles.
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "print/excel.h"
 #include "print/excel_markers.h"
+#include "print/libre_office.h"
 #include "print/xlsx/cell_reference.h"
 #include "print/xlsx/package.h"
+#include "print/xlsx/vml_drawing.h"
 #include "print/xlsx/workbook.h"
 #include "support/app_dir_fixture.h"
+#include "support/child_process.h"
+#include "support/scoped_env.h"
 
 namespace vesk::test {
 namespace {
@@ -24,10 +34,29 @@ using print::xlsx::Workbook;
 
 std::string Template(const std::string& name) { return std::string(std::getenv("VESK_TEST_DATA")) + "/excel/" + name; }
 
+namespace fs = std::filesystem;
+
 class XlsxWorkbookTest : public AppDirTest {
  protected:
   std::string Out(const std::string& name) { return (appDir() / name).string(); }
 };
+
+// The form check boxes LibreOffice finds in a workbook it opens: label and
+// whether ticked, read from the OpenDocument copy it makes.
+std::map<std::string, bool> CheckBoxesLibreOfficeSees(const std::string& workbook, const std::string& folder) {
+  Package ods = Package::FromFile(print::ConvertWithLibreOffice(workbook, "ods", folder));
+  const std::string content = ods.Read("content.xml").value_or("");
+  std::map<std::string, bool> boxes;
+  for (std::size_t at = 0; (at = content.find("<form:checkbox ", at)) != std::string::npos; ++at) {
+    const std::string element = content.substr(at, content.find('>', at) - at);
+    const auto label = element.find("form:label=\"");
+    const std::string name = label == std::string::npos
+                                 ? element.substr(element.find("form:name=\"") + 11)
+                                 : element.substr(label + 12);
+    boxes[name.substr(0, name.find('"'))] = element.find("form:current-state=\"checked\"") != std::string::npos;
+  }
+  return boxes;
+}
 
 TEST(XlsxReferences, ColumnsAddressesAndSharedFormulas) {
   struct Case {
@@ -120,6 +149,66 @@ TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {
   EXPECT_EQ(Package::FromFile(Out("off.xlsx")).Read("xl/drawings/vmlDrawing1.vml")->find("x:Checked"), std::string::npos);
 }
 
+TEST(XlsxVmlDrawing, ShapesFoundEditedAndAdopted) {
+  const std::string text =
+      "<xml><v:shape id=\"_x0000_s1025\" type=\"#t\"><x:ClientData ObjectType=\"Checkbox\">"
+      "<x:Checked>1</x:Checked>\n</x:ClientData></v:shape><v:shape broken>"
+      "<v:shape\n id=\"shape_0\" ID=\"##P#F&amp;G#\"><v:textbox><div>Один</div></v:textbox>"
+      "<x:ClientData ObjectType=\"Checkbox\"></x:ClientData></v:shape>"
+      "<v:shape id=\"shape_0\" ID=\"##P#F&amp;G#\"><v:textbox><div><font>Два</font></div></v:textbox>"
+      "<x:ClientData ObjectType=\"Checkbox\"></x:ClientData></v:shape></xml>";
+  print::xlsx::VmlDrawing vml(text);
+  EXPECT_EQ(vml.Text(), text);  // untouched, byte for byte
+  EXPECT_TRUE(vml.Has("1025"));
+  EXPECT_FALSE(vml.Has("1026"));
+  EXPECT_TRUE(vml.SetChecked("1025", false));
+  EXPECT_FALSE(vml.SetChecked("1026", true));
+  EXPECT_EQ(vml.Text().find("x:Checked"), std::string::npos);
+  // LibreOffice's shapes of one name, taken in order; each keeps one id.
+  EXPECT_TRUE(vml.Adopt("##P#F&G#", "1027"));
+  EXPECT_TRUE(vml.Adopt("##P#F&G#", "1028"));
+  EXPECT_FALSE(vml.Adopt("##P#F&G#", "1029"));
+  EXPECT_TRUE(vml.SetChecked("1028", true));
+  const std::string mended = vml.Text();
+  EXPECT_NE(mended.find("<v:shape\n id=\"_x0000_s1027\" ID="), std::string::npos) << mended;
+  EXPECT_NE(mended.find("<div><font>Один</font></div>"), std::string::npos) << mended;
+  EXPECT_NE(mended.find("<div><font>Два</font></div>"), std::string::npos) << mended;  // not wrapped twice
+  EXPECT_EQ(mended.find("shape_0"), std::string::npos) << mended;
+  EXPECT_EQ(mended.find("<x:Checked>"), mended.rfind("<x:Checked>"));
+  EXPECT_GT(mended.find("<x:Checked>"), mended.find("_x0000_s1028"));
+}
+
+// LibreOffice keeps an .xls's check boxes and writes them to .xlsx, but names
+// each control after its label there (the name stays in the drawing) and gives
+// their VML shapes ids it cannot read back itself.
+TEST_F(XlsxWorkbookTest, CheckBoxesOfAnXlsLibreOfficeSavedSurviveConversionAndFilling) {
+  const std::string xls = Out("form_checkbox.xls");
+  fs::copy_file(Template("form_checkbox.xls"), xls);
+  // The .xls itself holds both boxes with their names.
+  const auto inXls = CheckBoxesLibreOfficeSees(xls, Out("xls"));
+  EXPECT_EQ(inXls, (std::map<std::string, bool>{{"Флаг", true}, {"Другое", false}}));
+
+  Workbook book = Workbook::FromFile(print::XlsxOf(xls));
+  EXPECT_EQ(book.Formula({1, 2}), "=\"Имя: ##POLIS#FIO#\"&\"!\"");
+  EXPECT_EQ(book.Formula({2, 3}), "=SUM(C1,1)");
+  ASSERT_EQ(book.CheckBoxCount(), 2);
+  EXPECT_EQ(book.CheckBoxName(1), "##POLIS#FLAG#");
+  EXPECT_EQ(book.CheckBoxName(2), "##POLIS#OTHER#");
+  EXPECT_EQ(book.CheckBoxValue(1), true);
+  EXPECT_EQ(book.CheckBoxValue(2), false);
+  book.SetCheckBoxValue(1, false);
+  book.SetCheckBoxValue(2, true);
+  book.Save(Out("filled.xlsx"));
+
+  Workbook filled = Workbook::FromFile(Out("filled.xlsx"));
+  EXPECT_EQ(filled.CheckBoxValue(1), false);
+  EXPECT_EQ(filled.CheckBoxValue(2), true);
+  EXPECT_EQ(filled.Formula({1, 5}), "FALSE");  // linked as "Полис!$E$1"
+  // LibreOffice shows the boxes of the filled copy (so its PDF has them), in their new states.
+  EXPECT_EQ(CheckBoxesLibreOfficeSees(Out("filled.xlsx"), Out("filled")),
+            (std::map<std::string, bool>{{"Флаг", false}, {"Другое", true}}));
+}
+
 TEST_F(XlsxWorkbookTest, BadFilesGiveAClearErrorQuickly) {
   {
     std::ofstream(Out("text.xlsx")) << "not a workbook";
@@ -144,6 +233,70 @@ TEST_F(XlsxWorkbookTest, BadFilesGiveAClearErrorQuickly) {
   broken.Replace("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"2\"/><row r=\"1\"/></sheetData></worksheet>");
   broken.Save(Out("rows.xlsx"));
   EXPECT_THROW(Workbook::FromFile(Out("rows.xlsx")), std::runtime_error);
+}
+
+// Each conversion has a profile of its own, named for its process, and removes it.
+TEST_F(XlsxWorkbookTest, ConcurrentConversionsOfTwoProcessesUseOwnProfilesAndLeaveNone) {
+  const std::string wrapper = Out("soffice.sh");
+  std::ofstream(wrapper) << "#!/bin/sh\necho \"$1\" >> '" << Out("profiles.txt") << "'\nexec soffice \"$@\"\n";
+  fs::permissions(wrapper, fs::perms::owner_all);
+  ScopedEnv soffice("VESK_SOFFICE", wrapper);
+  const auto results = RunAtOnce(2, [&](int index) {
+    const std::string folder = Out("out" + std::to_string(index));
+    fs::create_directories(folder);
+    const std::string csv = print::ConvertWithLibreOffice(Template("form.xlsx"), "csv", folder);
+    std::ifstream in(csv);
+    std::string firstLine;
+    std::getline(in, firstLine);
+    return std::to_string(::getpid()) + " " + firstLine;
+  });
+  std::set<std::string> profiles;
+  {
+    std::ifstream in(Out("profiles.txt"));
+    for (std::string line; std::getline(in, line);) profiles.insert(line);
+  }
+  ASSERT_EQ(profiles.size(), 2u) << "each conversion its own profile";
+  for (const auto& result : results) {
+    ASSERT_EQ(result.exitCode, 0) << result.text;
+    EXPECT_NE(result.text.find("##POLIS#NOMER#"), std::string::npos) << result.text;
+    const std::string pid = result.text.substr(0, result.text.find(' '));
+    int named = 0;
+    for (const std::string& profile : profiles) named += profile.find("/vesk-lo-" + pid + "-") != std::string::npos;
+    EXPECT_EQ(named, 1) << pid;
+  }
+  for (const std::string& profile : profiles) {
+    const std::string path = profile.substr(profile.find("file://") + 7);
+    EXPECT_FALSE(fs::exists(path)) << path << " is left behind";
+  }
+  // A failed conversion removes its profile too.
+  fs::remove(Out("profiles.txt"));
+  EXPECT_THROW(print::ConvertWithLibreOffice(Out("missing.xlsx"), "csv", appDir().string()), std::runtime_error);
+  std::ifstream in(Out("profiles.txt"));
+  std::string failed;
+  ASSERT_TRUE(std::getline(in, failed));
+  EXPECT_FALSE(fs::exists(failed.substr(failed.find("file://") + 7)));
+
+  // One that overruns its time is ended with what it started, and its profile goes.
+  const std::string hanging = Out("hanging.sh");
+  std::ofstream(hanging) << "#!/bin/sh\necho \"$1\" > '" << Out("hung.txt") << "'\nsleep 60 &\necho $! > '"
+                         << Out("sleeper.pid") << "'\nwait\n";
+  fs::permissions(hanging, fs::perms::owner_all);
+  ScopedEnv hang("VESK_SOFFICE", hanging);
+  ScopedEnv limit("VESK_SOFFICE_TIMEOUT_S", "1");
+  EXPECT_THROW(print::ConvertWithLibreOffice(Template("form.xlsx"), "csv", appDir().string()), std::runtime_error);
+  std::string hung, sleeper;
+  std::getline(std::ifstream(Out("hung.txt")), hung);
+  std::getline(std::ifstream(Out("sleeper.pid")), sleeper);
+  EXPECT_FALSE(fs::exists(hung.substr(hung.find("file://") + 7)));
+  ASSERT_FALSE(sleeper.empty());
+  bool ended = false;  // gone, or a zombie nobody reaped yet
+  for (int i = 0; i < 100 && !ended; ++i, ::usleep(20000)) {
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + sleeper + "/stat"), stat);
+    const auto state = stat.find(") ");
+    ended = stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
+  }
+  EXPECT_TRUE(ended) << "the program's child " << sleeper << " still runs";
 }
 
 TEST(ExcelMarkers, ReplacementRules) {

@@ -50,6 +50,8 @@ Package Package::FromFile(const std::string& path) {
   }
 }
 
+Package Package::New() { return Package(); }
+
 Package::~Package() {
   if (zip_ != nullptr) zip_discard(zip_);
 }
@@ -66,7 +68,7 @@ Package::Package(Package&& other) noexcept
 bool Package::Has(const std::string& name) const {
   if (replaced_.count(name) != 0) return true;
   if (std::find(removed_.begin(), removed_.end(), name) != removed_.end()) return false;
-  return zip_name_locate(zip_, name.c_str(), 0) >= 0;
+  return zip_ != nullptr && zip_name_locate(zip_, name.c_str(), 0) >= 0;
 }
 
 std::optional<std::string> Package::Read(const std::string& name) {
@@ -116,7 +118,7 @@ void Package::Save(const std::string& path) const {
     if (!out.flush()) throw std::runtime_error("cannot write the workbook " + path);
   }
   int code = 0;
-  zip_t* target = zip_open(temporary.c_str(), 0, &code);
+  zip_t* target = zip_open(temporary.c_str(), zip_ == nullptr ? ZIP_TRUNCATE : 0, &code);
   if (target == nullptr) {
     std::remove(temporary.c_str());
     throw std::runtime_error("cannot write the workbook " + path + ": " + ZipError(code));

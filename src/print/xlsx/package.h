@@ -23,6 +23,8 @@ class Package {
   // Throws std::runtime_error with the reason when the bytes are no zip file.
   explicit Package(std::string bytes);
   static Package FromFile(const std::string& path);
+  // A package with no parts yet: they are added with Replace.
+  static Package New();
   ~Package();
   Package(Package&& other) noexcept;
   Package& operator=(Package&&) = delete;
@@ -38,8 +40,10 @@ class Package {
   void Save(const std::string& path) const;
 
  private:
+  Package() = default;
+
   std::string bytes_;
-  zip_t* zip_ = nullptr;
+  zip_t* zip_ = nullptr;  // null for a new package
   std::size_t read_total_ = 0;
   std::map<std::string, std::string> replaced_;
   std::vector<std::string> removed_;

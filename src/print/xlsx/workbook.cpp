@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,6 +66,20 @@ std::string StringItemText(pugi::xml_node si) {
     }
   }
   return DecodeEscapes(text);
+}
+
+// Every descendant of `node` named `local` (any prefix), in document order.
+void Collect(pugi::xml_node node, std::string_view local, std::vector<pugi::xml_node>& out) {
+  for (pugi::xml_node n = node.first_child(); n;) {
+    if (Local(n.name()) == local) out.push_back(n);
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != node && !n.next_sibling()) n = n.parent();
+    if (!n || n == node) break;
+    n = n.next_sibling();
+  }
 }
 
 bool HasContent(pugi::xml_node c) {
@@ -148,6 +163,7 @@ void Workbook::Load() {
   pugi::xml_document& workbook = Document(workbookPart);
   const pugi::xml_node sheet = Child(Child(workbook.document_element(), "sheets"), "sheet");
   if (!sheet) throw std::runtime_error("the workbook has no worksheet");
+  sheet_name_ = sheet.attribute("name").value();
   const std::string workbookRels = RelsPartOf(workbookPart);
   pugi::xml_document& rels = Document(workbookRels);
   sheet_part_ = RelTarget(rels, workbookPart, RelId(sheet), "");
@@ -171,32 +187,50 @@ void Workbook::Load() {
   pugi::xml_document& sheetRelsDoc = Document(sheetRels);
   if (pugi::xml_node legacy = Child(worksheet, "legacyDrawing")) {
     vml_part_ = RelTarget(sheetRelsDoc, sheet_part_, RelId(legacy), "");
-    if (!vml_part_.empty()) vml_ = package_.Read(vml_part_).value_or("");
+    if (!vml_part_.empty()) vml_ = VmlDrawing(package_.Read(vml_part_).value_or(""));
   }
   // Controls may be listed twice (an mc:Choice and its mc:Fallback): the
   // first entry of a shape counts.
   std::vector<pugi::xml_node> controls;
-  struct Walker : pugi::xml_tree_walker {
-    std::vector<pugi::xml_node>* out;
-    bool for_each(pugi::xml_node& n) override {
-      if (Local(n.name()) == "control") out->push_back(n);
-      return true;
-    }
-  } walker;
-  walker.out = &controls;
-  if (pugi::xml_node list = Child(worksheet, "controls")) list.traverse(walker);
+  Collect(Child(worksheet, "controls"), "control", controls);
   for (pugi::xml_node alt : worksheet.children())
-    if (Local(alt.name()) == "AlternateContent" && Child(Child(alt, "Choice"), "controls")) alt.traverse(walker);
+    if (Local(alt.name()) == "AlternateContent" && Child(Child(alt, "Choice"), "controls")) Collect(alt, "control", controls);
+  // The drawing holds each control's name too, and LibreOffice writes it only
+  // there (its control entry carries the label instead); a spreadsheet
+  // program writes the same name in both places.
+  std::map<std::string, std::string> drawingNames;
+  if (pugi::xml_node drawing = Child(worksheet, "drawing")) {
+    const std::string part = RelTarget(sheetRelsDoc, sheet_part_, RelId(drawing), "");
+    if (!part.empty() && package_.Has(part)) {
+      std::vector<pugi::xml_node> shapes;
+      Collect(Document(part).document_element(), "cNvPr", shapes);
+      for (pugi::xml_node shape : shapes) drawingNames.emplace(shape.attribute("id").value(), shape.attribute("name").value());
+    }
+  }
+  std::set<std::string> seen;
   for (pugi::xml_node control : controls) {
     const std::string shapeId = control.attribute("shapeId").value();
-    bool seen = false;
-    for (const auto& box : check_boxes_) seen = seen || box.shape_id == shapeId;
-    if (seen) continue;
+    if (!seen.insert(shapeId).second) continue;
     const std::string props = RelTarget(sheetRelsDoc, sheet_part_, RelId(control), "");
     if (props.empty() || !package_.Has(props)) continue;
     const pugi::xml_node pr = Document(props).document_element();
     if (!rtl::SameText(pr.attribute("objectType").value(), "CheckBox")) continue;
-    check_boxes_.push_back({control.attribute("name").value(), shapeId, props});
+    const auto drawn = drawingNames.find(shapeId);
+    const bool named = drawn != drawingNames.end() && !drawn->second.empty();
+    check_boxes_.push_back({named ? drawn->second : control.attribute("name").value(), shapeId, props});
+  }
+  AdoptLibreOfficeShapes();
+}
+
+// Gives the check boxes LibreOffice wrote the VML shapes it can read back, each
+// showing the box's state, so that the PDF LibreOffice makes of the filled copy
+// shows them.
+void Workbook::AdoptLibreOfficeShapes() {
+  for (const CheckBox& box : check_boxes_) {
+    if (vml_.Has(box.shape_id) || !vml_.Adopt(box.name, box.shape_id)) continue;
+    const std::string_view checked = Document(box.props_part).document_element().attribute("checked").value();
+    vml_.SetChecked(box.shape_id, checked == "Checked");
+    vml_dirty_ = true;
   }
 }
 
@@ -471,13 +505,17 @@ void Workbook::SetCheckBoxValue(int index, bool checked) {
   pr.remove_attribute("checked");
   if (checked) pr.append_attribute("checked") = "Checked";
   dirty_[box.props_part] = true;
-  SetVmlChecked(box.shape_id, checked);
+  if (vml_.SetChecked(box.shape_id, checked)) vml_dirty_ = true;
   // A linked cell shows the box's state, as the spreadsheet program keeps it.
-  std::string link = pr.attribute("fmlaLink").value();
-  link.erase(std::remove(link.begin(), link.end(), '$'), link.end());
-  if (const auto cell = ParseCellRef(link)) {
+  if (const auto cell = LinkedCell(pr.attribute("fmlaLink").value())) {
     pugi::xml_node c = CellNode(*cell, true);
-    if (Child(c, "f")) return;
+    if (const pugi::xml_node f = Child(c, "f")) {
+      // LibreOffice stores a logical constant as the formula TRUE() or FALSE().
+      const std::string formula = f.text().get();
+      if (!rtl::SameText(formula, "TRUE()") && !rtl::SameText(formula, "FALSE()")) return;
+      UnshareFormula(c);
+      DropCalcChain();
+    }
     ClearContent(c);
     c.append_attribute("t") = "b";
     c.append_child("v").text().set(checked ? "1" : "0");
@@ -485,29 +523,18 @@ void Workbook::SetCheckBoxValue(int index, bool checked) {
   }
 }
 
-// The legacy drawing (VML, often not well-formed XML) is edited as text:
-// the shape's <x:Checked> is set or removed.
-void Workbook::SetVmlChecked(const std::string& shapeId, bool checked) {
-  if (vml_.empty() || shapeId.empty()) return;
-  const std::string id = "_x0000_s" + shapeId + "\"";
-  std::size_t at = vml_.find("id=\"" + id);
-  if (at == std::string::npos) at = vml_.find("o:spid=\"" + id);
-  if (at == std::string::npos) return;
-  const std::size_t data = vml_.find("<x:ClientData", at);
-  const std::size_t end = vml_.find("</x:ClientData>", data);
-  const std::size_t nextShape = vml_.find("<v:shape ", at + 1);
-  if (data == std::string::npos || end == std::string::npos || (nextShape != std::string::npos && data > nextShape)) return;
-  std::string inner = vml_.substr(data, end - data);
-  for (std::size_t p; (p = inner.find("<x:Checked>")) != std::string::npos;) {
-    const std::size_t q = inner.find("</x:Checked>", p);
-    if (q == std::string::npos) break;
-    std::size_t tail = q + std::strlen("</x:Checked>");
-    while (tail < inner.size() && (inner[tail] == '\n' || inner[tail] == '\r' || inner[tail] == ' ')) ++tail;
-    inner.erase(p, tail - p);
+// "$D$1", or "Лист1!$D$1" / "'Лист 1'!$D$1" naming this sheet (LibreOffice
+// writes the sheet); nullopt for a link elsewhere.
+std::optional<CellRef> Workbook::LinkedCell(std::string link) const {
+  if (const auto bang = link.rfind('!'); bang != std::string::npos) {
+    std::string sheet = link.substr(0, bang);
+    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'')
+      sheet = rtl::ReplaceAll(sheet.substr(1, sheet.size() - 2), "''", "'");
+    if (!rtl::SameText(sheet, sheet_name_)) return std::nullopt;
+    link.erase(0, bang + 1);
   }
-  if (checked) inner += "<x:Checked>1</x:Checked>";
-  vml_.replace(data, end - data, inner);
-  vml_dirty_ = true;
+  link.erase(std::remove(link.begin(), link.end(), '$'), link.end());
+  return ParseCellRef(link);
 }
 
 void Workbook::Save(const std::string& path) {
@@ -517,7 +544,7 @@ void Workbook::Save(const std::string& path) {
     documents_.at(part)->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     package_.Replace(part, std::move(out).str());
   }
-  if (vml_dirty_) package_.Replace(vml_part_, vml_);
+  if (vml_dirty_) package_.Replace(vml_part_, vml_.Text());
   package_.Save(path);
 }
 

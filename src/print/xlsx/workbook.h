@@ -17,6 +17,7 @@
 
 #include "print/xlsx/cell_reference.h"
 #include "print/xlsx/package.h"
+#include "print/xlsx/vml_drawing.h"
 
 namespace vesk::print::xlsx {
 
@@ -70,13 +71,15 @@ class Workbook {
   std::string DateStyle(pugi::xml_node c);
   void MarkRecalculation();
   void DropCalcChain();
-  void SetVmlChecked(const std::string& shapeId, bool checked);
+  void AdoptLibreOfficeShapes();
+  std::optional<CellRef> LinkedCell(std::string link) const;
 
   Package package_;
   std::map<std::string, std::unique_ptr<pugi::xml_document>> documents_;
   std::map<std::string, bool> dirty_;
   std::string workbook_part_;
   std::string sheet_part_;
+  std::string sheet_name_;
   std::string styles_part_;
   std::string calc_chain_part_;
   pugi::xml_node sheet_data_;
@@ -86,7 +89,7 @@ class Workbook {
   std::map<std::string, SharedFormula> shared_formulas_;  // by si
   std::vector<CheckBox> check_boxes_;
   std::string vml_part_;
-  std::string vml_;
+  VmlDrawing vml_;
   bool vml_dirty_ = false;
   std::map<std::string, std::string> date_styles_;
 };
