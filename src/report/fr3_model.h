@@ -19,6 +19,11 @@ enum class BandKind {
   MasterData, DetailData, SubdetailData, Header, Footer, GroupHeader, GroupFooter, Child, Overlay
 };
 
+// Master, detail and subdetail bands: one copy per row of their dataset.
+inline bool IsDataBand(BandKind kind) {
+  return kind == BandKind::MasterData || kind == BandKind::DetailData || kind == BandKind::SubdetailData;
+}
+
 enum class ObjectKind { Memo, SysMemo, Line, Shape, Picture, CheckBox, Barcode };
 enum class HAlign { Left, Right, Center, Block };
 enum class VAlign { Top, Bottom, Center };

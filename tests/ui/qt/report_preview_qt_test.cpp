@@ -24,23 +24,6 @@
 namespace vesk::test {
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Shell(const std::string& line) {
-  std::string out;
-  if (FILE* p = popen(line.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // Runs `show`; once the preview is up, `act` on it, then closes it.
 void WithPreview(const std::function<void()>& show, const std::function<void(qt::ReportPreview&)>& act) {
   int tries = 0;
@@ -101,9 +84,8 @@ TEST_F(ReportPreviewQtTest, ShowsThePagesWithExactlyThePreviewButtons) {
   int err = 0;
   api_->FastReport_Export(err, "Список", Numbers(), "pdf", nullptr, Path("list"));
   ASSERT_API_OK(*api_, err);
-  const int pdfPages = std::stoi(Shell("pdfinfo '" + Path("list.pdf") + "' | sed -n 's/^Pages: *//p'"));
+  const int pdfPages = PdfPageCount(Path("list.pdf"));
   ASSERT_GT(pdfPages, 2);
-  Shell("pdftoppm -r 96 -f 2 -l 2 -gray -png '" + Path("list.pdf") + "' '" + Path("page") + "'");
 
   WithPreview([&] { api_->FastReport_Print(err, "Список", Numbers(), nullptr, true); }, [&](qt::ReportPreview& w) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Список"));
@@ -115,27 +97,12 @@ TEST_F(ReportPreviewQtTest, ShowsThePagesWithExactlyThePreviewButtons) {
 
     ASSERT_EQ(w.PageCount(), pdfPages);
     // Page 2 as the preview draws it and as the PDF shows it at the same resolution.
-    const QImage shown = w.PageImage(1, 1).convertToFormat(QImage::Format_Grayscale8);
-    QImage pdf(QString::fromStdString(Path("page-2.png")));
-    if (pdf.isNull()) pdf.load(QString::fromStdString(Path("page-02.png")));
+    const QImage shown = w.PageImage(1, 1);
+    const QImage pdf = PdfPageImage(Path("list.pdf"), 2);
     ASSERT_FALSE(pdf.isNull());
-    pdf = pdf.convertToFormat(QImage::Format_Grayscale8);
     ASSERT_LE(std::abs(pdf.width() - shown.width()), 1);
     ASSERT_LE(std::abs(pdf.height() - shown.height()), 1);
-    // Ink per horizontal strip of 20 pixels: the same rows of text in both.
-    const int strips = std::min(shown.height(), pdf.height()) / 20;
-    int differing = 0;
-    for (int s = 0; s < strips; ++s) {
-      auto ink = [s](const QImage& img) {
-        int n = 0;
-        for (int y = s * 20; y < s * 20 + 20; ++y)
-          for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
-        return n;
-      };
-      const int a = ink(shown), b = ink(pdf);
-      if (std::abs(a - b) > std::max(20, (a + b) / 5)) ++differing;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingInkStrips(shown, pdf), 0);
 
     w.ShowPage(w.PageCount() - 1);
     EXPECT_EQ(w.CurrentPage(), pdfPages - 1);
