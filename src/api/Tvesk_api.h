@@ -388,6 +388,10 @@ class vesk_api_005 : public vesk_api_004 {
   // FastReport forms: templates of _vesk_fast_reports_forms_ in the file store,
   // laid out over the caller's query (the dataset "UserData") by the installed
   // report engine. With no engine installed they fail with 255.
+  // The designer returns when its window closes; its Save stores the template
+  // (the first one of a form as "ORX5Report.fr3", linked to the form's row).
+  // A null owner means the host's main window. Without windows: 255.
+  void FastReport_Design(int& err, AnsiString formName, TADOQuery* query, TComponent* owner);
   void FastReport_Print(int& err, AnsiString formName, TADOQuery* query, TComponent* owner, bool preview);
   void FastReport_Export(int& err, AnsiString formName, TADOQuery* query, AnsiString format, TComponent* owner,
                          AnsiString fileName);
@@ -530,8 +534,10 @@ class vesk_api_014 : public vesk_api_013 {
   ~vesk_api_014() override;
 
   // The same over any number of datasets (TADOQuery*): UserData, UserData_2, ...
+  using vesk_api_005::FastReport_Design;
   using vesk_api_005::FastReport_Export;
   using vesk_api_005::FastReport_Print;
+  void FastReport_Design(int& err, AnsiString formName, TList* datasets, TComponent* owner);
   void FastReport_Print(int& err, AnsiString formName, TList* datasets, TComponent* owner, bool preview);
   void FastReport_Export(int& err, AnsiString formName, TList* datasets, AnsiString format, TComponent* owner,
                          AnsiString fileName);
@@ -551,6 +557,9 @@ class vesk_api_016 : public vesk_api_015 {
   vesk_api_016(int moduleId, vesk_api_016* parent, bool debugMode, HostCallback hostCallback, Module_Work* hostObject);
   ~vesk_api_016() override;
 
+  // The designer with the user's saved adjustments applied; its Save stores
+  // every object's place as the user's adjustments, not the template.
+  void FastReport_Form_Setup(int& err, AnsiString formName, TList* datasets, TComponent* owner);
   // Removes the user's moved and resized objects of a form; err is left as given.
   void FastReport_Delete_Form_Settings(int& err, AnsiString formName);
   int Internal_Get_FastReport_Form_Id_By_Name(AnsiString formName);

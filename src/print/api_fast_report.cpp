@@ -1,5 +1,5 @@
-// The FastReport operations of the API: print and export over one query or a
-// list of datasets, stretch coefficients, user settings, form ids.
+// The FastReport operations of the API: the designer, print and export over
+// one query or a list of datasets, stretch coefficients, user settings, form ids.
 
 #include <cstdio>
 #include <vector>
@@ -74,7 +74,23 @@ void Print(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<
   if (err != 0 && tellUser) vesk::api::ShowMessage(api, "Ошибка при печати:\r\n" + failure);
 }
 
+// The designer until it closes; in setup mode its Save stores the user's
+// adjustments instead of the template.
+void Design(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data, TComponent* owner,
+            bool setupMode) {
+  err = 0;
+  Step(api, err, "", [&] {
+    FastReportForm form(api, formName, std::move(data));
+    form.OpenDesigner(setupMode, owner);
+    form.WaitForDesignerClose();
+  });
+}
+
 }  // namespace
+
+void vesk_api_005::FastReport_Design(int& err, AnsiString formName, TADOQuery* query, TComponent* owner) {
+  Design(*this, err, formName, {query}, owner, false);
+}
 
 void vesk_api_005::FastReport_Print(int& err, AnsiString formName, TADOQuery* query, TComponent*, bool preview) {
   Print(*this, err, formName, {query}, preview, "005::FastReport_Print ", false);
@@ -100,6 +116,10 @@ void vesk_api_013::FastReport_Set_Stretch_Koefs(int& err, double ky, double kx) 
   vrSetVariableCurModule(local, vesk::print::kStretchKxVariable, buf);
 }
 
+void vesk_api_014::FastReport_Design(int& err, AnsiString formName, TList* datasets, TComponent* owner) {
+  Design(*this, err, formName, Datasets(datasets), owner, false);
+}
+
 void vesk_api_014::FastReport_Print(int& err, AnsiString formName, TList* datasets, TComponent*, bool preview) {
   Print(*this, err, formName, Datasets(datasets), preview, "014::FastReport_Print ", true);
 }
@@ -108,6 +128,10 @@ void vesk_api_014::FastReport_Export(int& err, AnsiString formName, TList* datas
                                      TComponent*, AnsiString fileName) {
   Export(*this, err, formName, Datasets(datasets), format, fileName, "Ошибка экспорта файла " + fileName + ": ",
          "014::FastReport_Export ");
+}
+
+void vesk_api_016::FastReport_Form_Setup(int& err, AnsiString formName, TList* datasets, TComponent* owner) {
+  Design(*this, err, formName, Datasets(datasets), owner, true);
 }
 
 void vesk_api_016::FastReport_Delete_Form_Settings(int&, AnsiString formName) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "api/Tvesk_api.h"
+#include "print/fast_report_store.h"
 #include "print/print_command.h"
 #include "rtl/ansi_string.h"
 #include "rtl/stream.h"
@@ -35,6 +36,15 @@ double ReadDotNumber(const std::string& text) {
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (ec != std::errc() || end != t.data() + t.size()) throw std::invalid_argument("'" + text + "' is not a valid floating point value");
   return value;
+}
+
+report::ReportEngine& Engine() {
+  report::ReportEngine* engine = report::CurrentEngine();
+  if (!engine)
+    throw std::runtime_error(
+        "no report engine is installed: the host links vesk_report and calls vesk::report::install() "
+        "(vesk::qt::install does it for Qt hosts)");
+  return *engine;
 }
 
 // A coefficient variable: "%f" text; written with "." here, read with either
@@ -87,11 +97,7 @@ report::Report& FastReportForm::Loaded() {
 }
 
 void FastReportForm::LoadReport() {
-  report::ReportEngine* engine = report::CurrentEngine();
-  if (!engine)
-    throw std::runtime_error(
-        "no report engine is installed: the host links vesk_report and calls vesk::report::install() "
-        "(vesk::qt::install does it for Qt hosts)");
+  report::ReportEngine& engine = Engine();
   TMemoryStream stream;
   if (file_id_ > 0) {
     int err = 0;
@@ -99,14 +105,15 @@ void FastReportForm::LoadReport() {
   }
   if (stream.Size() == 0) file_id_ = 0;  // no stored template: an empty report
   const auto& bytes = stream.Bytes();
-  report_ = engine->Load(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         [this](const std::string& line) { api_.Internal_SetLastError(line); });
+  template_bytes_.assign(bytes.begin(), bytes.end());
+  report_ = engine.Load(template_bytes_, [this](const std::string& line) { api_.Internal_SetLastError(line); });
 }
 
-void FastReportForm::LoadAndApplySavedSettings() {
+std::vector<ui::ReportObjectBounds> FastReportForm::LoadAndApplySavedSettings() {
+  std::vector<ui::ReportObjectBounds> applied;
   if (form_row_id_ <= 0) {
     api_.Internal_SetLastError("Что-то не то с API (fr_rep_designer::FR_Load_And_Apply_Saved_Settings)");
-    return;
+    return applied;
   }
   int err = 0;
   AnsiString text;
@@ -116,13 +123,17 @@ void FastReportForm::LoadAndApplySavedSettings() {
     try {
       const auto fields = SplitDropEmpty(record, '~');
       if (fields.size() < 5) throw std::invalid_argument("bad settings record '" + record + "'");
-      if (!Loaded().SetObjectBounds(fields[0], ReadDotNumber(fields[1]), ReadDotNumber(fields[2]),
-                                    ReadDotNumber(fields[3]), ReadDotNumber(fields[4])))
+      const ui::ReportObjectBounds bounds{fields[0], ReadDotNumber(fields[1]), ReadDotNumber(fields[2]),
+                                         ReadDotNumber(fields[3]), ReadDotNumber(fields[4])};
+      if (Loaded().SetObjectBounds(bounds.name, bounds.left, bounds.top, bounds.width, bounds.height))
+        applied.push_back(bounds);
+      else
         api_.Internal_SetLastError("Не найден компонент: " + fields[0]);
     } catch (const std::exception& e) {
       api_.Internal_SetLastError(e.what());
     }
   }
+  return applied;
 }
 
 void FastReportForm::ApplyStretchKoefs() {
@@ -174,6 +185,47 @@ bool FastReportForm::Export(const AnsiString& format, const AnsiString& fileName
     return false;
   }
   return true;
+}
+
+void FastReportForm::OpenDesigner(bool setupMode, TComponent* owner) {
+  LoadReport();
+  ui::ReportDesignerRequest request;
+  if (setupMode) request.adjustments = LoadAndApplySavedSettings();
+  request.caption = form_name_;
+  request.templateBytes = template_bytes_;  // empty without a stored template: a new report
+  request.data = data_;
+  request.owner = owner != nullptr ? owner : ui::Current().MainWindow();
+  request.setupMode = setupMode;
+  if (setupMode)
+    request.saveAdjustments = [this](const std::vector<ui::ReportObjectBounds>& objects) { SaveNastrClick(objects); };
+  else
+    request.saveTemplate = [this](const std::string& bytes) { SaveReportClick(bytes); };
+  designer_ = std::move(request);
+}
+
+void FastReportForm::WaitForDesignerClose() {
+  if (!designer_) return;
+  ui::Current().RunReportDesigner(*designer_);
+  designer_.reset();
+  // What the closed window left queued runs before the call returns.
+  ui::ProcessMessagesNow();
+}
+
+void FastReportForm::SaveReportClick(const std::string& templateBytes) {
+  // Why read first: a template the engine cannot read would break every
+  // later print of the form, and an empty one would read as none.
+  if (templateBytes.empty()) throw std::invalid_argument("the designer gave an empty template: nothing was saved");
+  try {
+    Engine().Load(templateBytes, [](const std::string&) {});
+  } catch (const std::exception& e) {
+    throw std::invalid_argument(std::string("the designer's template was not saved: ") + e.what());
+  }
+  file_id_ = static_cast<int>(StoreFormTemplate(api_, form_name_, file_id_, templateBytes));
+  template_bytes_ = templateBytes;
+}
+
+void FastReportForm::SaveNastrClick(const std::vector<ui::ReportObjectBounds>& objects) {
+  StoreFormSettings(api_, form_row_id_, objects);
 }
 
 }  // namespace vesk::print

@@ -2,7 +2,8 @@
 
 // One FastReport form for the length of one API call: its template from the
 // file store, the user's saved object positions, the one-time stretch
-// coefficients, and printing or exporting through the installed report engine.
+// coefficients, printing or exporting through the installed report engine, and
+// the designer with its two Save commands.
 
 #include <memory>
 #include <optional>
@@ -12,7 +13,9 @@
 
 #include "print/report_engine.h"
 #include "rtl/ansi_string.h"
+#include "ui/ui_services.h"
 
+class TComponent;
 class vesk_api_005;
 
 namespace vesk::print {
@@ -39,7 +42,9 @@ class FastReportForm {
   FastReportForm(vesk_api_005& api, AnsiString formName, std::vector<TADOQuery*> datasets);
 
   void LoadReport();
-  void LoadAndApplySavedSettings();
+  // Moves the loaded report's objects to the user's saved places and returns
+  // those it found; a name the report lacks is logged and skipped.
+  std::vector<ui::ReportObjectBounds> LoadAndApplySavedSettings();
   void ApplyStretchKoefs();
   // Prints to the printer of the workstation's variable (the default one
   // when it is empty) through the print command.
@@ -47,6 +52,20 @@ class FastReportForm {
   // Exports to fileName + "." + the format's extension; false with the last
   // error set when the format is unknown or no file was written.
   bool Export(const AnsiString& format, const AnsiString& fileName);
+
+  // Loads the template and prepares the designer on it: its caption is the
+  // form name, a form without a stored template starts as a new report. In
+  // setup mode the saved settings are applied first and Save stores the
+  // user's adjustments (SaveNastrClick) instead of the template
+  // (SaveReportClick). `owner` null: the host's main window.
+  void OpenDesigner(bool setupMode, TComponent* owner);
+  // Shows the designer and returns once it is closed; the UI services keep
+  // the application responsive meanwhile.
+  void WaitForDesignerClose();
+  // The designer's Save command in either mode; each throws with the reason
+  // when nothing was stored, and the stored template or memo stays as it was.
+  void SaveReportClick(const std::string& templateBytes);
+  void SaveNastrClick(const std::vector<ui::ReportObjectBounds>& objects);
 
  private:
   report::Report& Loaded();
@@ -58,7 +77,9 @@ class FastReportForm {
   int file_id_ = 0;
   int form_row_id_ = 0;
   std::vector<report::DataSet> data_;
+  std::string template_bytes_;  // as stored; empty when there is none
   std::unique_ptr<report::Report> report_;
+  std::optional<ui::ReportDesignerRequest> designer_;
 };
 
 }  // namespace vesk::print

@@ -74,7 +74,7 @@ struct ReportDesignerRequest {
   AnsiString caption;                               // the form name
   std::string templateBytes;                        // the stored template; empty: a new report
   std::vector<vesk::report::DataSet> data;          // UserData, UserData_2, ...
-  TComponent* owner = nullptr;                      // the caller's owner; null: the host's main window
+  TComponent* owner = nullptr;                      // the caller's owner, else the host's main window (MainWindow)
   bool setupMode = false;                           // Save stores the user's adjustments, not the template
   std::vector<ReportObjectBounds> adjustments;      // applied to the loaded template before it shows
   // The Save command. Template mode: the edited template. Setup mode: every report object's bounds,
@@ -108,6 +108,11 @@ class UiServices {
 
   // The caption of a plain message (the application's title).
   virtual AnsiString ApplicationTitle() const = 0;
+
+  // The host's main window as a component: the owner of what an operation
+  // creates when its caller passes no owner. nullptr when there is none (the
+  // default: no windows), and then such things have no owner.
+  virtual TComponent* MainWindow() const { return nullptr; }
 
   // The modal dialogs: each shows its model and returns once the model is
   // closed. Without windows nobody can answer, so the default closes them

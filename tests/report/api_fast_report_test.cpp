@@ -5,11 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "db/cursor/query.h"
 #include "print/fast_report_form.h"
-#include "report/report_fixture.h"
+#include "report/fast_report_fixture.h"
 #include "rtl/list.h"
 #include "rtl/stream.h"
 #include "support/scoped_env.h"
@@ -17,52 +16,6 @@
 
 namespace vesk::test {
 namespace {
-
-struct Word {
-  double x = -1, height = 0;
-};
-
-class FastReportApiTest : public ReportTest {
- protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    CreateHostSchema();
-    int err = 0;
-    meta_ = api_->dbGetCurrentMetaDataID(err);
-  }
-
-  // Registers `form` with the template file (or bytes) in the file store.
-  void Register(const std::string& form, const std::string& bytes, int rowId = 5) {
-    TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    int err = 0;
-    const long fileId = api_->dbAddUpdateFileToStore(err, "ORX5Report.fr3", 0, false, &stream);
-    ASSERT_API_OK(*api_, err);
-    Exec("insert into _vesk_fast_reports_forms_ (id, name, id_meta_data, id_form_in_file_store, deleted) values (" +
-         std::to_string(rowId) + ", '" + form + "', " + std::to_string(meta_) + ", " + std::to_string(fileId) + ", 0)");
-  }
-
-  int ExportOffices(const std::string& form, const std::string& format, const std::string& file) {
-    int err = -1;
-    api_->FastReport_Export(err, form, Cursor("select * from offices order by id"), format, nullptr, Path(file));
-    return err;
-  }
-
-  // Where pdftotext finds `text` on the first page: left edge and height in points.
-  Word Find(const std::string& pdf, const std::string& text) {
-    const Command c = RunCommand("pdftotext -bbox '" + pdf + "' -");
-    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">" + text + "</word>");
-    std::smatch m;
-    if (!std::regex_search(c.out, m, word)) return {};
-    return {std::stod(m[1]), std::stod(m[3]) - std::stod(m[2])};
-  }
-
-  std::string Global(const char* name) {
-    int err = 0;
-    return api_->vrGetVariable(err, name, 0, 0, 0, 0, 0, 0);
-  }
-
-  int meta_ = 0;
-};
 
 TEST_F(FastReportApiTest, ExportsAFormByFormatNameInAnyCase) {
   Register("Офисы", TemplateText("one.fr3"));

@@ -28,6 +28,15 @@ std::unique_ptr<vesk::ui::ProgressView> ScriptedUi::CreateProgressView(const ves
   return std::make_unique<ScriptedProgressView>(*this, ++windows_);
 }
 
+void ScriptedUi::RunReportDesigner(const vesk::ui::ReportDesignerRequest& request) {
+  if (!designer_) {
+    UiServices::RunReportDesigner(request);
+    return;
+  }
+  ++designers_;
+  designer_(request);
+}
+
 int ScriptedUi::ShowMessageBox(const vesk::ui::MessageBoxRequest& request) {
   const std::vector<int> buttons = vesk::ui::MessageBoxButtons(request.flags);
   int answer = 0;

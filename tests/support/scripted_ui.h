@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ class ScriptedUi : public vesk::ui::UiServices {
   bool SetClipboardText(std::u16string_view text) override;
   std::optional<std::u16string> ClipboardText() override;
   AnsiString ApplicationTitle() const override { return "vesk_test"; }
+  TComponent* MainWindow() const override { return main_window_; }
+  // Runs the designer script as the user would work in the window, then
+  // returns as the closed window does; without a script, the headless
+  // designer (it throws).
+  void RunReportDesigner(const vesk::ui::ReportDesignerRequest& request) override;
 
   // Queues answers for the next message boxes, in order.
   void Answer(int answer) { answers_.push_back(answer); }
@@ -67,6 +73,12 @@ class ScriptedUi : public vesk::ui::UiServices {
   void SetClipboardAvailable(bool available) { clipboard_available_ = available; }
   void SetClipboard(std::optional<std::u16string> text) { clipboard_ = std::move(text); }
 
+  void SetMainWindow(TComponent* window) { main_window_ = window; }
+  // What the user does in the next designers: check the request, press Save.
+  using DesignerScript = std::function<void(const vesk::ui::ReportDesignerRequest&)>;
+  void OnDesigner(DesignerScript script) { designer_ = std::move(script); }
+  int DesignersRun() const { return designers_; }
+
   // Called by the views.
   void Record(ProgressRecord record) { progress_.push_back(std::move(record)); }
 
@@ -79,6 +91,9 @@ class ScriptedUi : public vesk::ui::UiServices {
   std::chrono::milliseconds pump_interval_{0};
   bool clipboard_available_ = true;
   std::optional<std::u16string> clipboard_;
+  TComponent* main_window_ = nullptr;
+  DesignerScript designer_;
+  int designers_ = 0;
 };
 
 // Installs a ScriptedUi for the lifetime of the object.
