@@ -15,6 +15,7 @@
 #include "report/install.h"
 #include "ui/qt/install.h"
 #include "ui/qt/arm_request_dialog.h"
+#include "ui/qt/control_adapters.h"
 #include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
 #include "ui/qt/report_designer.h"
@@ -193,6 +194,15 @@ void QtUiServices::RunReportPreview(const vesk::ui::ReportPreviewRequest& reques
   if (!GuiAvailable()) return UiServices::RunReportPreview(request);
   ReportPreview window(request, MessageBoxOwner());
   window.exec();
+}
+
+TComponent* QtUiServices::MainWindow() const {
+  if (!GuiAvailable()) return nullptr;
+  if (main_window_) return Control(main_window_->window());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible() && w->objectName() != QLatin1String("vesk_report_designer"))
+      return Control(w);
+  return nullptr;
 }
 
 QWidget* QtUiServices::OwnerWindow(TComponent* owner) const {

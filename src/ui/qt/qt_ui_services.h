@@ -21,6 +21,7 @@ class QtUiServices : public vesk::ui::UiServices {
   bool SetClipboardText(std::u16string_view text) override;
   std::optional<std::u16string> ClipboardText() override;
   AnsiString ApplicationTitle() const override;
+  TComponent* MainWindow() const override;
   void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) override;
   void RunWebCamDialog(vesk::ui::WebCamModel& dialog) override;
   void RunReportPreview(const vesk::ui::ReportPreviewRequest& request) override;

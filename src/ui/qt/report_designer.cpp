@@ -128,6 +128,12 @@ ReportDesigner::ReportDesigner(Fr3Document document, DesignerOptions options, QW
     ShowStatus(item);
   });
   connect(surface_, &DesignSurface::BoundsEdited, this, [this](ItemRef item, QRectF rect, int band, bool keyboard) {
+    if (options_.setupMode && item.IsObject() && band != item.band) {
+      // The adjustments keep an object's place in its own band: it stays
+      // there, where the user put it.
+      rect.translate(surface_->ItemRect({item.page, band, -1}).topLeft() - surface_->ItemRect(item.Band()).topLeft());
+      band = item.band;
+    }
     Edit(keyboard ? QStringLiteral("Сдвиг клавишами") : QStringLiteral("Перемещение"), [&](Fr3Document& doc) {
       ItemRef placed = item;
       if (item.IsObject() && band != item.band) placed = doc.MoveToBand(item, {item.page, band, -1}, rect.topLeft());
@@ -147,7 +153,12 @@ ReportDesigner::ReportDesigner(Fr3Document document, DesignerOptions options, QW
   surface_->setFocus();
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner() {
+  // The views read the document, which goes before the window's children do:
+  // they go first, so that nothing they do on the way reads it.
+  for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) delete dock;
+  delete takeCentralWidget();
+}
 
 void ReportDesigner::BuildCommands() {
   auto* bar = addToolBar(QStringLiteral("Отчёт"));
@@ -309,6 +320,7 @@ void ReportDesigner::RefreshPreviewSoon() {
 ItemRef ReportDesigner::TargetBand() const {
   const ItemRef s = Selection();
   if (s.band >= 0) return s.Band();
+  if (surface_->Page() >= static_cast<int>(document_.Template().pages.size())) return {};
   const auto& page = document_.PageAt(surface_->Page());
   for (int b = 0; b < static_cast<int>(page.bands.size()); ++b)
     if (vesk::report::IsDataBand(page.bands[static_cast<std::size_t>(b)].kind)) return {surface_->Page(), b, -1};

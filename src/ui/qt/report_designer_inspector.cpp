@@ -298,15 +298,20 @@ void ObjectInspector::Show(ItemRef item) {
   name_->setEnabled(any && !geometry_only_);
   left_->setEnabled(object);
   width_->setEnabled(object);
-  const auto kind = object ? std::optional(document_.ObjectAt(item).kind) : std::nullopt;
-  const bool text = kind == ObjectKind::Memo || kind == ObjectKind::SysMemo;
+  bool text = false, filled = false, picture = false;
+  if (object) {
+    const ObjectKind kind = document_.ObjectAt(item).kind;
+    text = kind == ObjectKind::Memo || kind == ObjectKind::SysMemo;
+    filled = text || kind == ObjectKind::Shape || kind == ObjectKind::Picture;
+    picture = kind == ObjectKind::Picture;
+  }
   text_group_->setVisible(text);
   font_group_->setVisible(text);
   align_group_->setVisible(text);
   format_group_->setVisible(text);
   frame_group_->setVisible(object);
-  fill_group_->setVisible(text || kind == ObjectKind::Shape || kind == ObjectKind::Picture);
-  picture_group_->setVisible(kind == ObjectKind::Picture);
+  fill_group_->setVisible(filled);
+  picture_group_->setVisible(picture);
   data_group_->setVisible(item.IsBand() && vesk::report::IsDataBand(document_.BandAt(item).kind));
   for (QGroupBox* box : {text_group_, font_group_, align_group_, format_group_, frame_group_, fill_group_,
                          picture_group_, data_group_})

@@ -392,6 +392,13 @@ TEST_F(ReportDesignerQtTest, SetupModeStartsFromTheAdjustmentsAndSavesEveryObjec
     EXPECT_FALSE(Child<QGroupBox>(d, "inspector_text_group")->isEnabled());
     EXPECT_TRUE(Child<QDoubleSpinBox>(d, "inspector_top")->isEnabled());
     for (int i = 0; i < 5; ++i) QTest::keyClick(d.Surface(), Qt::Key_Right);
+    // Dragged over another band, an object stays in its own: the adjustments know no other.
+    const QPoint from = CenterOf(d, {0, 1, 0});
+    QTest::mousePress(d.Surface(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 3; ++step) QTest::mouseMove(d.Surface(), from + QPoint(0, 15 * step));
+    QTest::mouseRelease(d.Surface(), Qt::LeftButton, {}, from + QPoint(0, 45));  // over the data band
+    EXPECT_EQ(d.Document().BandAt({0, 1, -1}).objects.size(), 3u);
+    EXPECT_EQ(d.Document().ObjectAt({0, 1, 0}).top, 47);
     SaveShot(&d, "report_designer_setup");
     d.Command("designer_save")->trigger();
     d.close();
@@ -403,6 +410,8 @@ TEST_F(ReportDesignerQtTest, SetupModeStartsFromTheAdjustmentsAndSavesEveryObjec
   EXPECT_EQ(stored[8].width, 280);
   EXPECT_EQ(stored[2].name, "PageHeader1");
   EXPECT_EQ(stored[2].top, 70);
+  EXPECT_EQ(stored[3].name, "HeadNo");
+  EXPECT_EQ(stored[3].top, 47);
   EXPECT_EQ(stored[13].name, "PageNo");
 }
 

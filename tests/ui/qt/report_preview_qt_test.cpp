@@ -16,8 +16,8 @@
 
 #include "db/cursor/query.h"
 #include "qt_test_support.h"
-#include "rtl/stream.h"
 #include "support/api_fixture.h"
+#include "support/fast_report_forms.h"
 #include "support/scoped_env.h"
 #include "ui/qt/report_preview.h"
 
@@ -50,14 +50,8 @@ class ReportPreviewQtTest : public ApiTest {
     ApiTest::SetUp();
     vesk::qt::install();
     CreateHostSchema();
-    int err = 0;
-    const int meta = api_->dbGetCurrentMetaDataID(err);
-    const std::string bytes = ReadText(VESK_UI_TEST_DATA "/report/pages.fr3");
-    TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    const long fileId = api_->dbAddUpdateFileToStore(err, "ORX5Report.fr3", 0, false, &stream);
-    ASSERT_API_OK(*api_, err);
-    Exec("insert into _vesk_fast_reports_forms_ (id, name, id_meta_data, id_form_in_file_store, deleted) values (5, "
-         "'Список', " + std::to_string(meta) + ", " + std::to_string(fileId) + ", 0)");
+    ASSERT_NE(RegisterFastReportForm(*api_, "Список", ReadText(VESK_UI_TEST_DATA "/report/pages.fr3"), 5), 0)
+        << api_->LastMessage();
     Exec("create table numbers (id integer)");
     for (int i = 1; i <= 120; ++i) Exec("insert into numbers (id) values (" + std::to_string(i) + ")");
   }
