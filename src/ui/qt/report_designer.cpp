@@ -427,7 +427,7 @@ void ReportDesigner::ShowStatus(ItemRef item) {
     name = b.name;
     r = QRectF(0, b.top, 0, b.height);
   }
-  statusBar()->showMessage(QStringLiteral("%1: %2; %3 мм, %4 × %5 мм")
+  statusBar()->showMessage(QStringLiteral("%1: слева %2, сверху %3, %4 × %5 мм")
                                .arg(name)
                                .arg(r.left() / kPxPerMm, 0, 'f', 1)
                                .arg(r.top() / kPxPerMm, 0, 'f', 1)
