@@ -19,6 +19,11 @@ enum class BandKind {
   MasterData, DetailData, SubdetailData, Header, Footer, GroupHeader, GroupFooter, Child, Overlay
 };
 
+// Master, detail and subdetail bands: one copy per row of their dataset.
+inline bool IsDataBand(BandKind kind) {
+  return kind == BandKind::MasterData || kind == BandKind::DetailData || kind == BandKind::SubdetailData;
+}
+
 enum class ObjectKind { Memo, SysMemo, Line, Shape, Picture, CheckBox, Barcode };
 enum class HAlign { Left, Right, Center, Block };
 enum class VAlign { Top, Bottom, Center };
@@ -31,6 +36,8 @@ struct FontSpec {
   int size = 10;   // points (Font.Height is minus the height in pixels at 96 dpi)
   int style = 0;   // 1 bold, 2 italic, 4 underline, 8 strike-out
   QColor color = Qt::black;
+
+  bool operator==(const FontSpec&) const = default;
 };
 
 // Frame.Typ bits.
@@ -40,12 +47,16 @@ struct FrameSpec {
   int typ = 0;
   double width = 1;
   QColor color = Qt::black;
+
+  bool operator==(const FrameSpec&) const = default;
 };
 
 struct DisplayFormat {
   FormatKind kind = FormatKind::Text;
   QString format;                    // DisplayFormat.FormatStr
   QString decimalSeparator;          // empty: the workstation's
+
+  bool operator==(const DisplayFormat&) const = default;
 };
 
 struct ReportObject {
@@ -81,6 +92,8 @@ struct ReportObject {
   QString expression;
   bool checked = true;
   QString barType;
+
+  bool operator==(const ReportObject&) const = default;
 };
 
 struct Band {
@@ -101,6 +114,8 @@ struct Band {
   QString filter;                    // data band: rows for which it is false are skipped
   QString childName;                 // Child: the band printed right after this one
   std::vector<ReportObject> objects;
+
+  bool operator==(const Band&) const = default;
 };
 
 struct ReportPage {
@@ -115,11 +130,15 @@ struct ReportPage {
   // orientation already applied.
   double WidthPx() const { return paperWidth * kPxPerMm; }
   double HeightPx() const { return paperHeight * kPxPerMm; }
+
+  bool operator==(const ReportPage&) const = default;
 };
 
 struct ReportTemplate {
   std::vector<ReportPage> pages;
   bool usesTotalPages = false;       // some text needs [TotalPages#]: lay out twice
+
+  bool operator==(const ReportTemplate&) const = default;
 };
 
 }  // namespace vesk::report

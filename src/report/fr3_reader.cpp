@@ -1,12 +1,13 @@
 #include "report/fr3_reader.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QSet>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <set>
+
+#include "report/fr3_names.h"
 
 namespace vesk::report {
 
@@ -54,34 +55,6 @@ const QSet<QString> kBandAttributes = {
     QStringLiteral("KeepTogether"), QStringLiteral("ReprintOnNewPage"), QStringLiteral("PrintIfDetailEmpty"),
     QStringLiteral("Condition"), QStringLiteral("Filter"), QStringLiteral("Child"), QStringLiteral("AllowSplit")};
 
-const QHash<QString, BandKind> kBands = {
-    {QStringLiteral("TfrxReportTitle"), BandKind::ReportTitle},
-    {QStringLiteral("TfrxReportSummary"), BandKind::ReportSummary},
-    {QStringLiteral("TfrxPageHeader"), BandKind::PageHeader},
-    {QStringLiteral("TfrxPageFooter"), BandKind::PageFooter},
-    {QStringLiteral("TfrxColumnHeader"), BandKind::ColumnHeader},
-    {QStringLiteral("TfrxColumnFooter"), BandKind::ColumnFooter},
-    {QStringLiteral("TfrxMasterData"), BandKind::MasterData},
-    {QStringLiteral("TfrxDetailData"), BandKind::DetailData},
-    {QStringLiteral("TfrxSubdetailData"), BandKind::SubdetailData},
-    {QStringLiteral("TfrxHeader"), BandKind::Header},
-    {QStringLiteral("TfrxFooter"), BandKind::Footer},
-    {QStringLiteral("TfrxGroupHeader"), BandKind::GroupHeader},
-    {QStringLiteral("TfrxGroupFooter"), BandKind::GroupFooter},
-    {QStringLiteral("TfrxChild"), BandKind::Child},
-    {QStringLiteral("TfrxOverlay"), BandKind::Overlay},
-};
-
-const QHash<QString, ObjectKind> kObjects = {
-    {QStringLiteral("TfrxMemoView"), ObjectKind::Memo},
-    {QStringLiteral("TfrxSysMemoView"), ObjectKind::SysMemo},
-    {QStringLiteral("TfrxLineView"), ObjectKind::Line},
-    {QStringLiteral("TfrxShapeView"), ObjectKind::Shape},
-    {QStringLiteral("TfrxPictureView"), ObjectKind::Picture},
-    {QStringLiteral("TfrxCheckBoxView"), ObjectKind::CheckBox},
-    {QStringLiteral("TfrxBarCodeView"), ObjectKind::Barcode},
-};
-
 // Elements of the report root that hold nothing printable.
 const QSet<QString> kRootIgnored = {QStringLiteral("Datasets"), QStringLiteral("Variables"),
                                     QStringLiteral("Style"), QStringLiteral("TfrxDataPage")};
@@ -94,12 +67,12 @@ class Reader {
   ReportTemplate Read() {
     ReportTemplate report;
     if (!xml_.readNextStartElement()) Fail(QStringLiteral("no XML element"));
-    if (xml_.name() != QLatin1String("TfrxReport"))
+    if (xml_.name() != QLatin1String(kReportElement))
       Fail(QStringLiteral("the root element is %1, not TfrxReport").arg(xml_.name().toString()));
     ReadScript();
     while (xml_.readNextStartElement()) {
       const QString element = xml_.name().toString();
-      if (element == QLatin1String("TfrxReportPage")) {
+      if (element == QLatin1String(kPageElement)) {
         report.pages.push_back(ReadPage());
       } else {
         if (!kRootIgnored.contains(element)) Unsupported(QStringLiteral("%1 %2").arg(element, Attr("Name")));
@@ -111,7 +84,8 @@ class Reader {
       for (const auto& band : page.bands)
         for (const auto& object : band.objects)
           if (object.text.contains(QLatin1String("TotalPages#"))) report.usesTotalPages = true;
-    for (const auto& line : unsupported_) log_(line);
+    if (log_)
+      for (const auto& line : unsupported_) log_(line);
     return report;
   }
 
@@ -183,9 +157,8 @@ class Reader {
                      QStringLiteral("Orientation"), QStringLiteral("TitleBeforeHeader"), QStringLiteral("Columns")});
     while (xml_.readNextStartElement()) {
       const QString element = xml_.name().toString();
-      const auto band = kBands.find(element);
-      if (band != kBands.end()) {
-        page.bands.push_back(ReadBand(element, band.value()));
+      if (const auto band = BandKindOf(element)) {
+        page.bands.push_back(ReadBand(element, *band));
       } else {
         Unsupported(QStringLiteral("%1 %2").arg(element, Attr("Name")));
         xml_.skipCurrentElement();
@@ -221,9 +194,8 @@ class Reader {
     CheckAttributes(element, kBandAttributes + QSet<QString>{QStringLiteral("Columns"), QStringLiteral("ColumnGap"), QStringLiteral("ColumnWidth")});
     while (xml_.readNextStartElement()) {
       const QString child = xml_.name().toString();
-      const auto object = kObjects.find(child);
-      if (object != kObjects.end()) {
-        band.objects.push_back(ReadObject(child, object.value()));
+      if (const auto object = ObjectKindOf(child)) {
+        band.objects.push_back(ReadObject(child, *object));
       } else {
         Unsupported(QStringLiteral("%1 %2").arg(child, Attr("Name")));
         xml_.skipCurrentElement();
@@ -288,8 +260,9 @@ class Reader {
                            : fk == QLatin1String("fkBoolean")  ? FormatKind::Boolean
                                                                : FormatKind::Text;
     o.displayFormat.format = Attr("DisplayFormat.FormatStr");
-    if (o.displayFormat.kind == FormatKind::Text && !o.displayFormat.format.isEmpty())
-      o.displayFormat.kind = FormatKind::Numeric;  // the format's default kind
+    // Without a Kind the format's default, numeric, applies; an explicit
+    // fkText leaves the text unformatted whatever FormatStr says.
+    if (fk.isEmpty() && !o.displayFormat.format.isEmpty()) o.displayFormat.kind = FormatKind::Numeric;
     o.displayFormat.decimalSeparator = Attr("DisplayFormat.DecimalSeparator");
     o.allowExpressions = Flag("AllowExpressions", true);
     const QString delimiters = Attr("ExpressionDelimiters", QStringLiteral("[,]"));

@@ -155,6 +155,19 @@ QImage BarcodeImage(const QString& barType, const QString& data) {
   return image;
 }
 
+QImage PageImage(const PreparedPage& page, double zoom) {
+  QImage image(QSize(qRound(page.width * zoom), qRound(page.height * zoom)), QImage::Format_RGB32);
+  const int dotsPerMeter = qRound(96 / 0.0254);  // the painter's 96 dpi, fonts in points included
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(zoom, zoom);
+  PaintPage(painter, page);
+  return image;
+}
+
 void PaintPage(QPainter& painter, const PreparedPage& page) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);

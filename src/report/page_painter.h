@@ -11,6 +11,8 @@
 namespace vesk::report {
 
 void PaintPage(QPainter& painter, const PreparedPage& page);
+// The page on white at `zoom` (1: 96 dpi), as the preview windows show it.
+QImage PageImage(const PreparedPage& page, double zoom);
 
 // The barcode of `data` in the format's BarType as a black-on-white image;
 // a null image when libzint cannot encode it.

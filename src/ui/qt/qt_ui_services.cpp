@@ -2,18 +2,23 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QThread>
 
+#include "report/fr3_document.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_headless.h"
 #include "report/install.h"
 #include "ui/qt/install.h"
 #include "ui/qt/arm_request_dialog.h"
+#include "ui/qt/control_adapters.h"
 #include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
+#include "ui/qt/report_designer.h"
 #include "ui/qt/report_preview.h"
 #include "ui/qt/webcam_dialog.h"
 
@@ -189,6 +194,62 @@ void QtUiServices::RunReportPreview(const vesk::ui::ReportPreviewRequest& reques
   if (!GuiAvailable()) return UiServices::RunReportPreview(request);
   ReportPreview window(request, MessageBoxOwner());
   window.exec();
+}
+
+TComponent* QtUiServices::MainWindow() const {
+  if (!GuiAvailable()) return nullptr;
+  if (main_window_) return Control(main_window_->window());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible() && w->objectName() != QLatin1String("vesk_report_designer"))
+      return Control(w);
+  return nullptr;
+}
+
+QWidget* QtUiServices::OwnerWindow(TComponent* owner) const {
+  // The Qt module's adapters are QObjects inside the widget they stand for.
+  if (const auto* adapter = dynamic_cast<const QObject*>(owner))
+    if (auto* widget = qobject_cast<QWidget*>(adapter->parent())) return widget->window();
+  return MessageBoxOwner();
+}
+
+void QtUiServices::RunReportDesigner(const vesk::ui::ReportDesignerRequest& request) {
+  if (!GuiAvailable()) return UiServices::RunReportDesigner(request);
+  using vesk::report::Fr3Document;
+  Fr3Document document = request.templateBytes.empty() ? Fr3Document() : Fr3Document(request.templateBytes);
+  DesignerOptions options;
+  options.caption = QString::fromStdString(request.caption);
+  options.data = request.data;
+  options.setupMode = request.setupMode;
+  if (request.setupMode) {
+    // The user's adjustments are the starting point: applied before the
+    // window shows, they are no change of the user's.
+    for (const auto& a : request.adjustments)
+      document.SetComponentBounds(QString::fromStdString(a.name), QRectF(a.left, a.top, a.width, a.height));
+    options.save = [save = request.saveAdjustments](const Fr3Document& doc) {
+      if (!save) throw std::runtime_error("the form's settings cannot be saved here");
+      std::vector<vesk::ui::ReportObjectBounds> objects;
+      for (const auto& c : doc.Components())
+        objects.push_back({c.name.toStdString(), c.rect.left(), c.rect.top(), c.rect.width(), c.rect.height()});
+      save(objects);
+    };
+  } else {
+    options.save = [save = request.saveTemplate](const Fr3Document& doc) {
+      if (!save) throw std::runtime_error("the report template cannot be saved here");
+      save(doc.Write());
+    };
+  }
+  // Not modal: the call waits in an event loop of its own, so the host's
+  // windows keep working, and returns when the designer closes (or its owner
+  // takes it along).
+  QPointer<ReportDesigner> window = new ReportDesigner(std::move(document), std::move(options), OwnerWindow(request.owner));
+  QEventLoop loop;
+  QObject::connect(window, &ReportDesigner::Closed, &loop, &QEventLoop::quit);
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  loop.exec();
+  delete window.data();
 }
 
 }  // namespace vesk::qt

@@ -21,13 +21,18 @@ class QtUiServices : public vesk::ui::UiServices {
   bool SetClipboardText(std::u16string_view text) override;
   std::optional<std::u16string> ClipboardText() override;
   AnsiString ApplicationTitle() const override;
+  TComponent* MainWindow() const override;
   void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) override;
   void RunWebCamDialog(vesk::ui::WebCamModel& dialog) override;
   void RunReportPreview(const vesk::ui::ReportPreviewRequest& request) override;
+  void RunReportDesigner(const vesk::ui::ReportDesignerRequest& request) override;
 
  private:
   // The window message boxes belong to, or nullptr.
   QWidget* MessageBoxOwner() const;
+  // The window of the caller's owner component when it is one of our widgets'
+  // adapters, else MessageBoxOwner().
+  QWidget* OwnerWindow(TComponent* owner) const;
 
   QPointer<QWidget> main_window_;
 };

@@ -193,17 +193,7 @@ void ReportPreview::FitPage() {
 }
 
 QImage ReportPreview::PageImage(int index, double zoom) const {
-  const auto& page = prepared_.pages.at(static_cast<std::size_t>(index));
-  QImage image(QSize(qRound(page.width * zoom), qRound(page.height * zoom)), QImage::Format_RGB32);
-  const int dotsPerMeter = qRound(96 / 0.0254);  // the painter's 96 dpi, fonts in points included
-  image.setDotsPerMeterX(dotsPerMeter);
-  image.setDotsPerMeterY(dotsPerMeter);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(zoom, zoom);
-  vesk::report::PaintPage(painter, page);
-  return image;
+  return vesk::report::PageImage(prepared_.pages.at(static_cast<std::size_t>(index)), zoom);
 }
 
 void ReportPreview::UpdatePage() {

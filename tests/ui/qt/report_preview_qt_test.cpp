@@ -16,30 +16,13 @@
 
 #include "db/cursor/query.h"
 #include "qt_test_support.h"
-#include "rtl/stream.h"
 #include "support/api_fixture.h"
+#include "support/fast_report_forms.h"
 #include "support/scoped_env.h"
 #include "ui/qt/report_preview.h"
 
 namespace vesk::test {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Shell(const std::string& line) {
-  std::string out;
-  if (FILE* p = popen(line.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 // Runs `show`; once the preview is up, `act` on it, then closes it.
 void WithPreview(const std::function<void()>& show, const std::function<void(qt::ReportPreview&)>& act) {
@@ -67,14 +50,8 @@ class ReportPreviewQtTest : public ApiTest {
     ApiTest::SetUp();
     vesk::qt::install();
     CreateHostSchema();
-    int err = 0;
-    const int meta = api_->dbGetCurrentMetaDataID(err);
-    const std::string bytes = ReadText(VESK_UI_TEST_DATA "/report/pages.fr3");
-    TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    const long fileId = api_->dbAddUpdateFileToStore(err, "ORX5Report.fr3", 0, false, &stream);
-    ASSERT_API_OK(*api_, err);
-    Exec("insert into _vesk_fast_reports_forms_ (id, name, id_meta_data, id_form_in_file_store, deleted) values (5, "
-         "'Список', " + std::to_string(meta) + ", " + std::to_string(fileId) + ", 0)");
+    ASSERT_NE(RegisterFastReportForm(*api_, "Список", ReadText(VESK_UI_TEST_DATA "/report/pages.fr3"), 5), 0)
+        << api_->LastMessage();
     Exec("create table numbers (id integer)");
     for (int i = 1; i <= 120; ++i) Exec("insert into numbers (id) values (" + std::to_string(i) + ")");
   }
@@ -101,9 +78,8 @@ TEST_F(ReportPreviewQtTest, ShowsThePagesWithExactlyThePreviewButtons) {
   int err = 0;
   api_->FastReport_Export(err, "Список", Numbers(), "pdf", nullptr, Path("list"));
   ASSERT_API_OK(*api_, err);
-  const int pdfPages = std::stoi(Shell("pdfinfo '" + Path("list.pdf") + "' | sed -n 's/^Pages: *//p'"));
+  const int pdfPages = PdfPageCount(Path("list.pdf"));
   ASSERT_GT(pdfPages, 2);
-  Shell("pdftoppm -r 96 -f 2 -l 2 -gray -png '" + Path("list.pdf") + "' '" + Path("page") + "'");
 
   WithPreview([&] { api_->FastReport_Print(err, "Список", Numbers(), nullptr, true); }, [&](qt::ReportPreview& w) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Список"));
@@ -115,27 +91,12 @@ TEST_F(ReportPreviewQtTest, ShowsThePagesWithExactlyThePreviewButtons) {
 
     ASSERT_EQ(w.PageCount(), pdfPages);
     // Page 2 as the preview draws it and as the PDF shows it at the same resolution.
-    const QImage shown = w.PageImage(1, 1).convertToFormat(QImage::Format_Grayscale8);
-    QImage pdf(QString::fromStdString(Path("page-2.png")));
-    if (pdf.isNull()) pdf.load(QString::fromStdString(Path("page-02.png")));
+    const QImage shown = w.PageImage(1, 1);
+    const QImage pdf = PdfPageImage(Path("list.pdf"), 2);
     ASSERT_FALSE(pdf.isNull());
-    pdf = pdf.convertToFormat(QImage::Format_Grayscale8);
     ASSERT_LE(std::abs(pdf.width() - shown.width()), 1);
     ASSERT_LE(std::abs(pdf.height() - shown.height()), 1);
-    // Ink per horizontal strip of 20 pixels: the same rows of text in both.
-    const int strips = std::min(shown.height(), pdf.height()) / 20;
-    int differing = 0;
-    for (int s = 0; s < strips; ++s) {
-      auto ink = [s](const QImage& img) {
-        int n = 0;
-        for (int y = s * 20; y < s * 20 + 20; ++y)
-          for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
-        return n;
-      };
-      const int a = ink(shown), b = ink(pdf);
-      if (std::abs(a - b) > std::max(20, (a + b) / 5)) ++differing;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingInkStrips(shown, pdf), 0);
 
     w.ShowPage(w.PageCount() - 1);
     EXPECT_EQ(w.CurrentPage(), pdfPages - 1);

@@ -1,0 +1,30 @@
+#pragma once
+
+// A FastReport form registered for the API object's metadata version, its
+// template in the file store (the host's schema must exist).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/Tvesk_api.h"
+#include "rtl/stream.h"
+
+namespace vesk::test {
+
+// Stores `bytes` as the template of form `name` with registration row `rowId`;
+// returns the template's file store id, 0 when something failed (the API
+// object's last message says what).
+inline long RegisterFastReportForm(vesk_api_032& api, const std::string& name, const std::string& bytes, int rowId) {
+  int err = 0;
+  const int meta = api.dbGetCurrentMetaDataID(err);
+  TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  const long fileId = api.dbAddUpdateFileToStore(err, "ORX5Report.fr3", 0, false, &stream);
+  if (err != 0) return 0;
+  api.dbExecuteQuery(err, "insert into _vesk_fast_reports_forms_ (id, name, id_meta_data, id_form_in_file_store, deleted) "
+                          "values (" + std::to_string(rowId) + ", '" + name + "', " + std::to_string(meta) + ", " +
+                              std::to_string(fileId) + ", 0)");
+  return err == 0 ? fileId : 0;
+}
+
+}  // namespace vesk::test
