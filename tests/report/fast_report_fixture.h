@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/report_fixture.h"
+#include "support/fast_report_forms.h"
 #include "rtl/stream.h"
 
 namespace vesk::test {
@@ -28,15 +29,7 @@ class FastReportApiTest : public ReportTest {
   // Registers `form` with the template bytes in the file store; empty bytes:
   // registered without a template.
   void Register(const std::string& form, const std::string& bytes, int rowId = 5) {
-    long fileId = 0;
-    if (!bytes.empty()) {
-      TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-      int err = 0;
-      fileId = api_->dbAddUpdateFileToStore(err, "ORX5Report.fr3", 0, false, &stream);
-      ASSERT_API_OK(*api_, err);
-    }
-    Exec("insert into _vesk_fast_reports_forms_ (id, name, id_meta_data, id_form_in_file_store, deleted) values (" +
-         std::to_string(rowId) + ", '" + form + "', " + std::to_string(meta_) + ", " + std::to_string(fileId) + ", 0)");
+    ASSERT_GE(RegisterFastReportForm(*api_, form, bytes, rowId), 0) << api_->LastMessage();
   }
 
   int ExportOffices(const std::string& form, const std::string& format, const std::string& file) {

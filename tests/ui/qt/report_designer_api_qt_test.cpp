@@ -31,7 +31,7 @@ class ReportDesignerApiQtTest : public ApiTest {
     vesk::qt::install();
     CreateHostSchema();
     file_id_ = RegisterFastReportForm(*api_, "Договоры", ReadText(VESK_UI_TEST_DATA "/report/list.fr3"), 7);
-    ASSERT_NE(file_id_, 0) << api_->LastMessage();
+    ASSERT_GT(file_id_, 0) << api_->LastMessage();
     Exec("create table contracts (id integer, name varchar(60), amount float)");
     Exec("insert into contracts values (1, 'Первый', 10.5), (2, 'Второй', 20)");
     host_.show();

@@ -50,7 +50,7 @@ class ReportPreviewQtTest : public ApiTest {
     ApiTest::SetUp();
     vesk::qt::install();
     CreateHostSchema();
-    ASSERT_NE(RegisterFastReportForm(*api_, "Список", ReadText(VESK_UI_TEST_DATA "/report/pages.fr3"), 5), 0)
+    ASSERT_GT(RegisterFastReportForm(*api_, "Список", ReadText(VESK_UI_TEST_DATA "/report/pages.fr3"), 5), 0)
         << api_->LastMessage();
     Exec("create table numbers (id integer)");
     for (int i = 1; i <= 120; ++i) Exec("insert into numbers (id) values (" + std::to_string(i) + ")");
