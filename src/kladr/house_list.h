@@ -1,0 +1,41 @@
+#pragma once
+
+// The house lists of the DOMA table: each row's NAME is a comma-separated
+// list of houses ("12", "12А", "8/2", odd and even ranges "Н(1-15)",
+// "Ч(2-20)", plain ranges "1-9"), parsed into entries that carry the row's
+// code, and the search of a house number among them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk::kladr {
+
+enum class HouseKind {
+  kFull,    // "Полный номер": matched by its whole text
+  kNumber,  // "Числовой номер": a plain number, matched by a house's leading number
+  kRange,   // "Интервал": low..high, any parity or odd or even numbers only
+};
+
+struct HouseEntry {
+  std::string text;  // the item upper-cased
+  HouseKind kind = HouseKind::kFull;
+  int parity = 0;  // 0 any, 1 odd, 2 even
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  std::string code;  // CODE of the DOMA row
+};
+
+// One item of a house list (not trimmed).
+HouseEntry ParseHouseItem(std::string_view item, std::string code);
+
+// Appends an entry for every item of a row's NAME split at "," (empty items
+// dropped), in item order.
+void AppendHouseEntries(std::vector<HouseEntry>& entries, std::string_view name, const std::string& code);
+
+// The first entry that holds the house number (letter case ignored), null
+// when none does.
+const HouseEntry* FindHouse(const std::vector<HouseEntry>& entries, std::string_view house);
+
+}  // namespace vesk::kladr
