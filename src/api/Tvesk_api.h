@@ -8,6 +8,7 @@
 // subsystems' sources; this header is the facade.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "api/host_callback.h"
+#include "kladr/kladr_state.h"
 #include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
 #include "rtl/string_list.h"
@@ -366,9 +368,62 @@ class vesk_api_004 : public vesk_api_003 {
   void Internal_Load_Dics_From_DBF(int& err, AnsiString folder, AnsiString table, AnsiString prefix,
                                    AnsiString dictionary, bool msDriver);
 
+  // KLADR lookups (kladr/): read-only queries on the five tables of the global
+  // dictionary "КЛАДР", through the KLADR connection. Every lookup initializes
+  // first and answers code 6 while the tables are not found. A level below 0
+  // is computed from the code. Codes are padded to the level (see
+  // Internal_KLADR_Code_By_Level).
+  void KLADR_Init(int& err, AnsiString dictionary);
+  AnsiString Internal_KLADR_Code_By_Level(AnsiString code, int level);
+  int KLADR_Get_Level(int& err, AnsiString code);
+  // The children of the object `code` of `level` (0 to 4): "Нет" with the
+  // parent's code first, then one display text and CODE per row, by name.
+  void KLADR_Get_Lists(int& err, TStrings* names, TStrings* codes, AnsiString code, int level, bool withSocr);
+  AnsiString KLADR_Get_Name(int& err, AnsiString code, int level);
+  AnsiString KLADR_Get_Socr(int& err, AnsiString code, int level, bool fullName);
+  AnsiString KLADR_Get_Index(int& err, AnsiString code, int level);
+  // The CODE of the DOMA row whose house list holds `house` on the street, "" when none.
+  AnsiString KLADR_Get_Dom_Code(int& err, AnsiString streetCode, AnsiString house);
+  // A separated address list as one printable line (needs no KLADR tables).
+  AnsiString KLADR_Get_Print_Address_By_Separated(int& err, TStrings* address);
+
+  // Not in the Windows workstation's interface: what the address form reads.
+  // The KLADR state record, and the object every KLADR query runs through
+  // (this one, or the one on the separate KLADR database file).
+  const vesk::kladr::KladrStateRecord& KladrState() const { return kladr_; }
+  vesk_api_004& KladrConnection();
+  // The list behind both KLADR_Get_Lists; `filter` is a LIKE prefix of the
+  // name ("%" and "_" keep their wildcard meaning), empty for none.
+  void KladrLists(int& err, TStrings* names, TStrings* codes, AnsiString code, int level, bool withSocr,
+                  AnsiString filter);
+
  protected:
   // The API object of a global dictionary (see glDic_Get_API).
   vesk_api_004* OpenGlobalDicApi(int& err, const AnsiString& name);
+  // A connected API object of the newest class on the dictionary database
+  // `file` of the system folder; null when this object serves (no file, or
+  // not the embedded kind) or, with err set, when connecting fails.
+  std::unique_ptr<vesk_api_032> ConnectDicDatabase(int& err, const AnsiString& file);
+
+  // The KLADR prologue: initializes, and sets err to 6 and returns false
+  // while the tables are not found.
+  bool KladrReady(int& err);
+  // Replaces a negative level by the code's; false with err set on failure.
+  bool ResolveKladrLevel(int& err, const AnsiString& code, int& level);
+  // A read-only cursor through the KLADR connection (the caller closes it on
+  // that object); null with err and the last message set on failure.
+  TADOQuery* KladrCursor(int& err, const AnsiString& statement);
+  // The column of a one-value KLADR query, "Нет" when empty.
+  AnsiString KladrValue(int& err, const AnsiString& statement, const char* column);
+  // The shape of the name, abbreviation and index lookups: the level resolved
+  // and checked below `limit`, the table chosen by level (KLADR, STREET,
+  // DOMA) and the statement built from it and the quoted padded code.
+  using KladrStatement = std::function<std::string(const std::string& table, const std::string& quotedCode, int level)>;
+  AnsiString KladrObjectValue(int& err, const AnsiString& code, int level, int limit, const KladrStatement& statement,
+                              const char* column);
+
+  vesk::kladr::KladrStateRecord kladr_;
+  std::unique_ptr<vesk_api_032> kladr_api_;
 
   // API objects made for global dictionaries, destroyed with this object.
   std::vector<std::unique_ptr<vesk_api>> child_apis_;
@@ -605,6 +660,12 @@ class vesk_api_018 : public vesk_api_017 {
   bool Err_Is_Calc_Error_By_Type_RT(int& err, AnsiString typeName, TFrame* frame);
   AnsiString Err_Get_Calc_Errors_By_Type_RT(int& err, AnsiString typeName, TFrame* frame);
   void Err_Set_False_All_Errors_Warnings(int& err, TFrame* frame);
+
+  // KLADR_Get_Lists with a name filter: a prefix of the name, letter case
+  // ignored; "%" and "_" typed in it keep their wildcard meaning.
+  using vesk_api_004::KLADR_Get_Lists;
+  void KLADR_Get_Lists(int& err, TStrings* names, TStrings* codes, AnsiString code, int level, bool withSocr,
+                       AnsiString filter);
 };
 
 class vesk_api_019 : public vesk_api_018 {

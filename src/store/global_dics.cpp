@@ -32,17 +32,22 @@ const std::string& CheckDbFileName(const std::string& name) {
   return name;
 }
 
-// `connectionString` with its Data Source replaced by `file`.
+// `connectionString` with its Data Source replaced by `file` (added when it
+// has none), every item followed by ";".
 std::string WithDataSource(const std::string& connectionString, const std::string& file) {
   std::string joined;
+  bool replaced = false;
   for (const std::string& item : vesk::db::SplitConnectionItems(connectionString)) {
     const auto eq = item.find('=');
-    if (eq != std::string::npos && vesk::rtl::SameText(vesk::rtl::Trim(item.substr(0, eq)), "Data Source"))
+    if (eq != std::string::npos && vesk::rtl::SameText(vesk::rtl::Trim(item.substr(0, eq)), "Data Source")) {
       joined += item.substr(0, eq + 1) + file;
-    else
+      replaced = true;
+    } else {
       joined += item;
+    }
     joined += ';';
   }
+  if (!replaced) joined += "Data Source=" + file + ";";
   return joined;
 }
 
@@ -81,8 +86,16 @@ vesk_api_004* vesk_api_004::OpenGlobalDicApi(int& err, const AnsiString& name) {
   if (readErr != 0 || id <= 0) return nullptr;
   const AnsiString file =
       dbGetStringFromQuery(readErr, "select [db_name] from _vesk_global_dics_ where [id]=" + std::to_string(id), 0);
-  if (vesk::rtl::Trim(file).empty() || db_dialect_ != vesk::db::kDialectAccess) return this;
+  auto api = ConnectDicDatabase(err, file);
+  if (err != 0) return nullptr;
+  if (!api) return this;
+  child_apis_.push_back(std::move(api));
+  return static_cast<vesk_api_032*>(child_apis_.back().get());
+}
 
+std::unique_ptr<vesk_api_032> vesk_api_004::ConnectDicDatabase(int& err, const AnsiString& file) {
+  err = 0;
+  if (vesk::rtl::Trim(file).empty() || db_dialect_ != vesk::db::kDialectAccess) return nullptr;
   auto api = std::make_unique<vesk_api_032>(module_id_, nullptr, debug_mode_, HostCallback(), nullptr, log_list_);
   api->SetConnectionString(WithDataSource(connection_string_, (SystemFolder() / CheckDbFileName(file)).string()),
                            vesk::db::kDialectAccess);
@@ -91,8 +104,7 @@ vesk_api_004* vesk_api_004::OpenGlobalDicApi(int& err, const AnsiString& name) {
     Internal_SetLastError(api->LastMessage());
     return nullptr;
   }
-  child_apis_.push_back(std::move(api));
-  return static_cast<vesk_api_032*>(child_apis_.back().get());
+  return api;
 }
 
 vesk_api_005* vesk_api_005::glDic_Get_API(int& err, AnsiString name) {

@@ -1,0 +1,68 @@
+#include "kladr/kladr_codes.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "rtl/ansi_string.h"
+
+namespace vesk::kladr {
+namespace {
+
+// Codes are counted in characters, so a stray non-ASCII character is never split.
+std::u32string Chars(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) out.push_back(rtl::DecodeUtf8(s, i));
+  return out;
+}
+
+std::string Utf8(std::u32string_view s) {
+  std::string out;
+  for (const char32_t c : s) rtl::AppendUtf8(out, c);
+  return out;
+}
+
+int MaskLevel(std::string_view mask, std::size_t i) { return mask[i] - '0'; }
+
+bool In(std::string_view word, std::initializer_list<std::string_view> set) {
+  return std::find(set.begin(), set.end(), word) != set.end();
+}
+
+}  // namespace
+
+std::string CodeByLevel(std::string_view mask, std::string_view code, int level) {
+  std::u32string digits = Chars(code);
+  if (digits.size() < mask.size()) digits.resize(mask.size(), U'0');
+  for (std::size_t i = mask.size(); i > 0 && MaskLevel(mask, i - 1) > level; --i) digits[i - 1] = U'0';
+  if (level <= 4) digits.resize(13);
+  else if (level == 5) digits.resize(17);
+  return Utf8(digits);
+}
+
+int LevelOf(std::string_view mask, std::string_view code) {
+  std::u32string digits = Chars(code);
+  if (digits.size() > mask.size())
+    throw std::invalid_argument("Код КЛАДР '" + std::string(code) + "' длиннее " + std::to_string(mask.size()) +
+                                " знаков");
+  digits.resize(mask.size(), U'0');
+  for (std::size_t i = digits.size(); i > 0; --i)
+    if (digits[i - 1] != U'0') return MaskLevel(mask, i - 1);
+  return 0;
+}
+
+std::string ChildPattern(std::string_view mask, std::string_view padded, int level) {
+  std::u32string pattern = Chars(padded);
+  for (std::size_t i = 0; i < pattern.size() && i < mask.size(); ++i)
+    if (MaskLevel(mask, i) == level + 1) pattern[i] = U'%';
+  return Utf8(pattern);
+}
+
+std::string DisplayText(std::string_view name, std::string_view socr, bool withSocr) {
+  if (!withSocr) return std::string(name);
+  const std::string upper = rtl::UpperCase(socr);
+  const bool dot = In(upper, {"Г", "УЛ", "ОБЛ", "ПЕР", "П", "ПЛ", "С", "ТЕР", "ТУП", "Х", "Д", "РЕСП", "РП", "Ш"});
+  if (In(upper, {"Г", "УЛ", "П", "ПЛ", "С", "Х", "Д", "РЕСП", "РП"}))
+    return std::string(socr) + (dot ? "." : "") + " " + std::string(name);
+  return std::string(name) + " " + std::string(socr) + (dot ? "." : "");
+}
+
+}  // namespace vesk::kladr
