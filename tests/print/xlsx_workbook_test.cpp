@@ -58,6 +58,54 @@ std::map<std::string, bool> CheckBoxesLibreOfficeSees(const std::string& workboo
   return boxes;
 }
 
+// The cells LibreOffice shows for a workbook it opens (its first sheet as CSV),
+// by row and column from 1; "" beyond them.
+class LibreOfficeCells {
+ public:
+  LibreOfficeCells(const std::string& workbook, const std::string& folder) {
+    fs::create_directories(folder);
+    std::ifstream in(print::ConvertWithLibreOffice(workbook, "csv", folder), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Parse(text.str());
+  }
+  std::string At(int row, int column) const {
+    if (row < 1 || static_cast<std::size_t>(row) > rows_.size()) return {};
+    const auto& cells = rows_[static_cast<std::size_t>(row - 1)];
+    return static_cast<std::size_t>(column) <= cells.size() ? cells[static_cast<std::size_t>(column - 1)] : std::string();
+  }
+
+ private:
+  void Parse(const std::string& csv) {
+    std::vector<std::string> row(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const char ch = csv[i];
+      if (quoted) {
+        if (ch != '"') {
+          row.back() += ch;
+        } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
+          row.back() += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else if (ch == '"') {
+        quoted = true;
+      } else if (ch == ',') {
+        row.emplace_back();
+      } else if (ch == '\n') {
+        rows_.push_back(std::move(row));
+        row.assign(1, std::string());
+      } else if (ch != '\r') {
+        row.back() += ch;
+      }
+    }
+    if (row.size() > 1 || !row[0].empty()) rows_.push_back(std::move(row));
+  }
+  std::vector<std::vector<std::string>> rows_;
+};
+
 TEST(XlsxReferences, ColumnsAddressesAndSharedFormulas) {
   struct Case {
     const char* letters;
@@ -121,6 +169,20 @@ TEST_F(XlsxWorkbookTest, TypedValuesAndUntouchedPartsSurviveSaving) {
     EXPECT_EQ(before.Read(part), after.Read(part)) << part;
   EXPECT_NE(after.Read("xl/workbook.xml")->find("fullCalcOnLoad=\"1\""), std::string::npos);
   EXPECT_NE(after.Read("xl/worksheets/sheet1.xml")->find("<mergeCell ref=\"A2:B2\"/>"), std::string::npos);
+}
+
+// Only values are written: the template's formulas that read them show new
+// results, not the ones stored with the template (C2 is =SUM(C1,1), stored 43).
+TEST_F(XlsxWorkbookTest, FormulasReadingWrittenValuesAreRecalculated) {
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  book.SetValue({1, 3}, "100");
+  book.Save(Out("values.xlsx"));
+  EXPECT_EQ(LibreOfficeCells(Out("values.xlsx"), Out("values")).At(2, 3), "101");
+  // A check box's linked cell is a value a formula may read too.
+  Workbook boxes = Workbook::FromFile(Template("form_checkbox.xlsx"));
+  boxes.SetCheckBoxValue(1, true);
+  boxes.Save(Out("box.xlsx"));
+  EXPECT_NE(Package::FromFile(Out("box.xlsx")).Read("xl/workbook.xml")->find("fullCalcOnLoad=\"1\""), std::string::npos);
 }
 
 TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {

@@ -381,11 +381,11 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
   }
   ClearContent(c);
   dirty_[sheet_part_] = true;
+  MarkRecalculation();
   if (text.empty()) return;
   const rtl::TFormatSettings& fs = rtl::FormatSettings();
   if (text.size() > 1 && text[0] == '=') {
     c.prepend_child("f").text().set(text.c_str() + 1);
-    MarkRecalculation();
     return;
   }
   if (const auto number = rtl::TryStrToFloat(text, fs.DecimalSeparator); number && rtl::Trim(text) == text) {
@@ -439,7 +439,14 @@ std::string Workbook::DateStyle(pugi::xml_node c) {
   return result;
 }
 
+// Formulas anywhere may read a changed cell and a spreadsheet program
+// recalculates them as a value is typed. Excel recalculates on load when told
+// so; LibreOffice by default shows stored results as they are and calculates
+// only the formulas that have none: the results go.
 void Workbook::MarkRecalculation() {
+  if (recalculation_marked_) return;
+  recalculation_marked_ = true;
+  DropFormulaResults();
   pugi::xml_node workbook = Document(workbook_part_).document_element();
   pugi::xml_node calc = Child(workbook, "calcPr");
   if (!calc) {
@@ -457,6 +464,27 @@ void Workbook::MarkRecalculation() {
   if (!calc.attribute("fullCalcOnLoad")) calc.append_attribute("fullCalcOnLoad");
   calc.attribute("fullCalcOnLoad") = "1";
   dirty_[workbook_part_] = true;
+}
+
+void Workbook::DropFormulaResults() {
+  const std::string rels = RelsPartOf(workbook_part_);
+  for (pugi::xml_node sheet : Child(Document(workbook_part_).document_element(), "sheets").children()) {
+    if (Local(sheet.name()) != "sheet") continue;
+    const std::string part = RelTarget(Document(rels), workbook_part_, RelId(sheet), "");
+    if (part.empty() || !package_.Has(part)) continue;
+    pugi::xml_node root = Document(part).document_element();
+    if (Local(root.name()) != "worksheet") continue;  // a chart sheet
+    std::vector<pugi::xml_node> cells;
+    Collect(Child(root, "sheetData"), "c", cells);
+    for (pugi::xml_node c : cells) {
+      if (!Child(c, "f")) continue;
+      if (pugi::xml_node v = Child(c, "v")) {
+        c.remove_child(v);
+        c.remove_attribute("t");  // the type of the result that went
+        dirty_[part] = true;
+      }
+    }
+  }
 }
 
 // The calculation chain lists formula cells; one that no longer holds a formula
@@ -520,6 +548,7 @@ void Workbook::SetCheckBoxValue(int index, bool checked) {
     c.append_attribute("t") = "b";
     c.append_child("v").text().set(checked ? "1" : "0");
     dirty_[sheet_part_] = true;
+    MarkRecalculation();
   }
 }
 

@@ -37,9 +37,9 @@ class Workbook {
 
   // "=" and the formula for a formula cell, a constant's text, "" when empty.
   std::string Formula(CellRef cell) const;
-  // As typed into the cell: "=..." a formula (recalculated on load), a number
-  // or a date of the format settings a number, any other text a string, ""
-  // clears the cell's value.
+  // As typed into the cell: "=..." a formula, a number or a date of the
+  // format settings a number, any other text a string, "" clears the cell's
+  // value. The workbook is then recalculated on load.
   void SetValue(CellRef cell, const std::string& text);
 
   int CheckBoxCount() const { return static_cast<int>(check_boxes_.size()); }
@@ -70,6 +70,7 @@ class Workbook {
   void ClearContent(pugi::xml_node c);
   std::string DateStyle(pugi::xml_node c);
   void MarkRecalculation();
+  void DropFormulaResults();
   void DropCalcChain();
   void AdoptLibreOfficeShapes();
   std::optional<CellRef> LinkedCell(std::string link) const;
@@ -91,6 +92,7 @@ class Workbook {
   std::string vml_part_;
   VmlDrawing vml_;
   bool vml_dirty_ = false;
+  bool recalculation_marked_ = false;
   std::map<std::string, std::string> date_styles_;
 };
 
