@@ -21,6 +21,7 @@
 #include "print/xlsx/package.h"
 #include "print/xlsx/vml_drawing.h"
 #include "print/xlsx/workbook.h"
+#include "rtl/ansi_string.h"
 #include "support/app_dir_fixture.h"
 #include "support/child_process.h"
 #include "support/scoped_env.h"
@@ -183,6 +184,43 @@ TEST_F(XlsxWorkbookTest, FormulasReadingWrittenValuesAreRecalculated) {
   boxes.SetCheckBoxValue(1, true);
   boxes.Save(Out("box.xlsx"));
   EXPECT_NE(Package::FromFile(Out("box.xlsx")).Read("xl/workbook.xml")->find("fullCalcOnLoad=\"1\""), std::string::npos);
+}
+
+// Cells formatted as Text keep what is typed as text: the built-in format 49
+// (C1's own style) and a workbook's own "@" format (columns E:F, so a new cell
+// there takes it); a General cell beside types it.
+TEST_F(XlsxWorkbookTest, TextCellsKeepTypedValuesAsText) {
+  Package package = Package::FromFile(Template("form.xlsx"));
+  std::string styles = *package.Read("xl/styles.xml");
+  styles = rtl::ReplaceAll(styles, "<numFmts count=\"1\">", "<numFmts count=\"2\"><numFmt numFmtId=\"165\" formatCode=\"@\"/>");
+  styles = rtl::ReplaceAll(styles, "</cellXfs>", "<xf numFmtId=\"49\" applyNumberFormat=\"true\"/><xf numFmtId=\"165\"/></cellXfs>");
+  package.Replace("xl/styles.xml", styles);
+  std::string sheet = *package.Read("xl/worksheets/sheet1.xml");
+  sheet = rtl::ReplaceAll(sheet, "<c r=\"C1\" s=\"0\"", "<c r=\"C1\" s=\"2\"");
+  sheet = rtl::ReplaceAll(sheet, "<sheetData>", "<cols><col min=\"5\" max=\"6\" width=\"30\" style=\"3\" customWidth=\"true\"/></cols><sheetData>");
+  package.Replace("xl/worksheets/sheet1.xml", sheet);
+  package.Save(Out("text.xlsx"));
+
+  struct Case {
+    CellRef cell;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {{1, 3}, "00123", "00123"},
+      {{3, 5}, "12345678901234567890", "12345678901234567890"},
+      {{4, 6}, "13.12.2026", "13.12.2026"},
+      {{3, 4}, "00123", "123"},  // General
+  };
+  Workbook book = Workbook::FromFile(Out("text.xlsx"));
+  for (const Case& c : cases) book.SetValue(c.cell, c.typed);
+  book.Save(Out("filled.xlsx"));
+  Workbook again = Workbook::FromFile(Out("filled.xlsx"));
+  const LibreOfficeCells shown(Out("filled.xlsx"), Out("csv"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(again.Formula(c.cell), c.kept) << c.typed;
+    EXPECT_EQ(shown.At(c.cell.row, c.cell.column), c.kept) << c.typed;
+  }
 }
 
 TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {

@@ -14,6 +14,10 @@ namespace vesk::print::xlsx {
 
 namespace {
 
+// The built-in Text number format ("@"); ids from 164 are the workbook's own.
+constexpr int kTextFormat = 49;
+constexpr int kFirstCustomFormat = 164;
+
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
 // Element and attribute names compared without their namespace prefix.
@@ -339,8 +343,51 @@ pugi::xml_node Workbook::CellNode(CellRef cell, bool create) {
                          ? row.insert_child_before("c", next->second)
                          : row.append_child("c");
   c.append_attribute("r") = CellName(cell).c_str();
+  // A new cell is formatted as its row, or else its column, is.
+  const std::string style = DefaultStyle(row, cell.column);
+  if (!style.empty()) c.append_attribute("s") = style.c_str();
   cells_[{cell.row, cell.column}] = c;
   return c;
+}
+
+std::string Workbook::DefaultStyle(pugi::xml_node row, int column) {
+  const pugi::xml_attribute custom = row.attribute("customFormat");
+  if (custom.as_bool() && row.attribute("s")) return row.attribute("s").value();
+  for (pugi::xml_node col : Child(Document(sheet_part_).document_element(), "cols").children())
+    if (Local(col.name()) == "col" && col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
+      return col.attribute("style").value();
+  return {};
+}
+
+pugi::xml_node Workbook::CellXfs() {
+  if (styles_part_.empty() || !package_.Has(styles_part_)) return {};
+  return Child(Document(styles_part_).document_element(), "cellXfs");
+}
+
+// The cell format of style `s` ("" the first); null when there is none.
+pugi::xml_node Workbook::CellXf(std::string_view s) {
+  std::size_t index = 0;
+  if (!s.empty() && std::from_chars(s.data(), s.data() + s.size(), index).ec != std::errc()) return {};
+  for (pugi::xml_node xf : CellXfs().children())
+    if (Local(xf.name()) == "xf" && index-- == 0) return xf;
+  return {};
+}
+
+// A cell formatted as Text ("@") keeps what is typed into it as text.
+bool Workbook::IsTextCell(pugi::xml_node c) {
+  const std::string style = c.attribute("s").value();
+  if (auto it = text_styles_.find(style); it != text_styles_.end()) return it->second;
+  bool text = false;
+  if (const pugi::xml_node xf = CellXf(style)) {
+    const int format = xf.attribute("numFmtId").as_int(0);
+    text = format == kTextFormat;
+    if (!text && format >= kFirstCustomFormat)
+      for (pugi::xml_node nf : Child(Document(styles_part_).document_element(), "numFmts").children())
+        if (Local(nf.name()) == "numFmt" && nf.attribute("numFmtId").as_int(-1) == format)
+          text = std::string_view(nf.attribute("formatCode").value()) == "@";
+  }
+  text_styles_[style] = text;
+  return text;
 }
 
 void Workbook::UnshareFormula(pugi::xml_node c) {
@@ -388,6 +435,10 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
     c.prepend_child("f").text().set(text.c_str() + 1);
     return;
   }
+  if (IsTextCell(c)) {
+    SetString(c, text);
+    return;
+  }
   if (const auto number = rtl::TryStrToFloat(text, fs.DecimalSeparator); number && rtl::Trim(text) == text) {
     c.append_child("v").text().set(NumberText(*number).c_str());
     return;
@@ -403,6 +454,10 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
       return;
     }
   }
+  SetString(c, text);
+}
+
+void Workbook::SetString(pugi::xml_node c, const std::string& text) {
   c.append_attribute("t") = "inlineStr";
   pugi::xml_node t = c.append_child("is").append_child("t");
   if (rtl::Trim(text) != text || text.find('\n') != std::string::npos) t.append_attribute("xml:space") = "preserve";
@@ -412,11 +467,9 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
 // A style showing a date for a cell whose number format is General: its own
 // style copied with the short date format. "" keeps the cell's style.
 std::string Workbook::DateStyle(pugi::xml_node c) {
-  if (styles_part_.empty() || !package_.Has(styles_part_)) return {};
   const std::string current = c.attribute("s").value();
   if (auto it = date_styles_.find(current); it != date_styles_.end()) return it->second;
-  pugi::xml_node xfs = Child(Child(Document(styles_part_), "styleSheet"), "cellXfs");
-  if (!xfs) xfs = Child(Document(styles_part_).document_element(), "cellXfs");
+  pugi::xml_node xfs = CellXfs();
   if (!xfs) return {};
   std::vector<pugi::xml_node> list;
   for (pugi::xml_node xf : xfs.children())

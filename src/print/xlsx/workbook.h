@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,8 +39,8 @@ class Workbook {
   // "=" and the formula for a formula cell, a constant's text, "" when empty.
   std::string Formula(CellRef cell) const;
   // As typed into the cell: "=..." a formula, a number or a date of the
-  // format settings a number, any other text a string, "" clears the cell's
-  // value. The workbook is then recalculated on load.
+  // format settings a number (but text in a cell formatted as Text), any
+  // other text a string, "" clears the cell's value. The workbook is then recalculated on load.
   void SetValue(CellRef cell, const std::string& text);
 
   int CheckBoxCount() const { return static_cast<int>(check_boxes_.size()); }
@@ -69,6 +70,11 @@ class Workbook {
   void UnshareFormula(pugi::xml_node c);
   void ClearContent(pugi::xml_node c);
   std::string DateStyle(pugi::xml_node c);
+  std::string DefaultStyle(pugi::xml_node row, int column);
+  pugi::xml_node CellXfs();
+  pugi::xml_node CellXf(std::string_view s);
+  bool IsTextCell(pugi::xml_node c);
+  void SetString(pugi::xml_node c, const std::string& text);
   void MarkRecalculation();
   void DropFormulaResults();
   void DropCalcChain();
@@ -94,6 +100,7 @@ class Workbook {
   bool vml_dirty_ = false;
   bool recalculation_marked_ = false;
   std::map<std::string, std::string> date_styles_;
+  std::map<std::string, bool> text_styles_;
 };
 
 // The text of an OOXML string with its _xHHHH_ escapes decoded.
