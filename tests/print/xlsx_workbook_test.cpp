@@ -223,6 +223,38 @@ TEST_F(XlsxWorkbookTest, TextCellsKeepTypedValuesAsText) {
   }
 }
 
+// Control characters cannot stand in XML: written as OOXML escapes they keep
+// the sheet readable (as character references LibreOffice reads it as empty),
+// and a text that looks like an escape stays itself. Both read back as written.
+TEST_F(XlsxWorkbookTest, ControlCharactersAndEscapeLookalikesRoundTrip) {
+  struct Case {
+    CellRef cell;
+    std::string typed;
+    const char* shown;  // part of what LibreOffice shows
+  };
+  const Case cases[] = {
+      {{1, 1}, "строка\x0Bвторая\x01", "вторая"},
+      {{3, 2}, "код _x0041_ и _x005F_ буквально", "код _x0041_ и _x005F_ буквально"},
+      {{3, 3}, "=\"a\x02b\"&\"_x0042_\"", "_x0042_"},
+      {{3, 4}, "\tотступ\r\n", "отступ"},
+  };
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  for (const Case& c : cases) book.SetValue(c.cell, c.typed);
+  book.Save(Out("controls.xlsx"));
+  const std::string sheet = *Package::FromFile(Out("controls.xlsx")).Read("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(sheet.find("&#"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("строка_x000B_вторая_x0001_"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("код _x005F_x0041_ и _x005F_x005F_ буквально"), std::string::npos) << sheet;
+  Workbook again = Workbook::FromFile(Out("controls.xlsx"));
+  const LibreOfficeCells shown(Out("controls.xlsx"), Out("csv"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(again.Formula(c.cell), c.typed);
+    EXPECT_NE(shown.At(c.cell.row, c.cell.column).find(c.shown), std::string::npos)
+        << c.shown << " in '" << shown.At(c.cell.row, c.cell.column) << "'";
+  }
+  EXPECT_EQ(shown.At(2, 1), "##POLIS#FIO#");  // the rest of the sheet is there too
+}
+
 TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {
   Workbook book = Workbook::FromFile(Template("form_checkbox.xlsx"));
   ASSERT_EQ(book.CheckBoxCount(), 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -96,20 +97,48 @@ bool HasContent(pugi::xml_node c) {
 
 }  // namespace
 
+namespace {
+
+// The character of the escape "_xHHHH_" at `at`; nullopt when there is none.
+std::optional<char32_t> EscapeAt(std::string_view text, std::size_t at) {
+  if (text.compare(at, 2, "_x") != 0 || at + 7 > text.size() || text[at + 6] != '_') return std::nullopt;
+  unsigned code = 0;
+  const auto r = std::from_chars(text.data() + at + 2, text.data() + at + 6, code, 16);
+  if (r.ec != std::errc() || r.ptr != text.data() + at + 6) return std::nullopt;
+  return static_cast<char32_t>(code);
+}
+
+}  // namespace
+
 std::string DecodeEscapes(const std::string& text) {
   if (text.find("_x") == std::string::npos) return text;
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_') {
-      unsigned code = 0;
-      const auto r = std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
-      if (r.ec == std::errc() && r.ptr == text.data() + i + 6) {
-        rtl::AppendUtf8(out, static_cast<char32_t>(code));
-        i += 7;
-        continue;
-      }
+    if (const auto code = EscapeAt(text, i)) {
+      rtl::AppendUtf8(out, *code);
+      i += 7;
+      continue;
     }
     out += text[i++];
+  }
+  return out;
+}
+
+std::string EncodeEscapes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A literal carriage return would reach a reader as a line feed (XML
+    // normalises line ends), so it is escaped too, as Excel does.
+    if (c < 0x20 && c != '\t' && c != '\n') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "_x%04X_", c);
+      out += escape;
+      continue;
+    }
+    if (c == '_' && EscapeAt(text, i)) out += "_x005F";  // a literal escape's "_" escaped
+    out += text[i];
   }
   return out;
 }
@@ -321,7 +350,7 @@ std::string Workbook::Formula(CellRef cell) const {
   }
   // Functions newer than the file format carry a prefix a spreadsheet program does not show.
   formula = rtl::ReplaceAll(rtl::ReplaceAll(formula, "_xlfn.", ""), "_xlws.", "");
-  return "=" + formula;
+  return "=" + DecodeEscapes(formula);
 }
 
 pugi::xml_node Workbook::CellNode(CellRef cell, bool create) {
@@ -432,7 +461,7 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
   if (text.empty()) return;
   const rtl::TFormatSettings& fs = rtl::FormatSettings();
   if (text.size() > 1 && text[0] == '=') {
-    c.prepend_child("f").text().set(text.c_str() + 1);
+    c.prepend_child("f").text().set(EncodeEscapes(text.substr(1)).c_str());
     return;
   }
   if (IsTextCell(c)) {
@@ -461,7 +490,7 @@ void Workbook::SetString(pugi::xml_node c, const std::string& text) {
   c.append_attribute("t") = "inlineStr";
   pugi::xml_node t = c.append_child("is").append_child("t");
   if (rtl::Trim(text) != text || text.find('\n') != std::string::npos) t.append_attribute("xml:space") = "preserve";
-  t.text().set(text.c_str());
+  t.text().set(EncodeEscapes(text).c_str());
 }
 
 // A style showing a date for a cell whose number format is General: its own

@@ -105,5 +105,9 @@ class Workbook {
 
 // The text of an OOXML string with its _xHHHH_ escapes decoded.
 std::string DecodeEscapes(const std::string& text);
+// A text as an OOXML string holds it: control characters other than tab and
+// line feed as _xHHHH_ (XML cannot carry them, or not unchanged), a literal
+// _xHHHH_ as _x005F_xHHHH_.
+std::string EncodeEscapes(const std::string& text);
 
 }  // namespace vesk::print::xlsx
