@@ -309,77 +309,86 @@ void vesk_api_002::Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, 
 }
 
 void vesk_api_002::Excel_PrintForm(int& err, AnsiString formName, int calcId, bool show) {
-  err = 0;
-  bool stale = false;
-  try {
-    int local = 0;
-    const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
-    int ignored = 0;
-    Excel_Generate_PrintFrom_Mask(ignored, kTableCreationOnly, 0);
-    local = 0;
-    ScopedCursor mask(*this, dbGetCursor(local,
-                                         "select * from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=" +
-                                             std::to_string(fileId) + " order by [id]",
-                                         1, 1));
-    if (local != 0) throw std::runtime_error(LastMessage());
-    struct CursorsClosed {
-      vesk_api_002& api;
-      ~CursorsClosed() {
-        int ignored = 0;
-        for (auto& [id, cursor] : api.excel_cursors_) api.dbCloseCursor(ignored, cursor);
-        api.excel_cursors_.clear();
-      }
-    } cursorsClosed{*this};
-    if (mask->IsEmpty()) {
-      vesk::api::ShowMessage(*this, kStaleMask);
-      stale = true;
-    } else {
-      const AnsiString path = UnpackExcelTemplate(fileId);
-      if (debug_mode_) Internal_SetLastError("Excel_PrintForm Временный файл: " + path);
-      vesk::print::Excel excel(*this);
-      excel.Open(path);
-      excel.SetVisible(debug_mode_);
-      const int boxes = excel.GetCheckBoxCount();
-      TProgress_Form progress;
-      progress.Label1().SetCaption("Подготовка формы '" + formName + "'");
-      progress.ProgressBar1().SetMax(mask->RecordCount() + boxes);
-      progress.Show();
-      FillCheckBoxes(*this, excel, calcId, progress, [&](const AnsiString& name, const AnsiString& value) {
-        if (debug_mode_) Internal_SetLastError("Значение CheckBox при печати... " + name + " = " + value);
-      });
-      for (mask->First(); !mask->Eof() && !stale; mask->Next()) {
-        const int row = mask->FieldByName("X").AsInteger();
-        const int column = mask->FieldByName("Y").AsInteger();
-        AnsiString text = mask->FieldByName("Field_dlya_zamena_value").AsString();
-        const AnsiString current = excel.GetCellFormula(row, column);
-        if (text.empty()) text = current;
-        if (text != current) {
-          vesk::api::ShowMessage(*this, kStaleMask);
-          stale = true;
-        } else if (!text.empty()) {
-          const AnsiString value = ZamenaVsehPoley_excel(text, calcId, text[0] == '=');
-          if (value != text) excel.SetCellValue(row, column, value);
+  // A stale mask is rebuilt once and the form printed again: a mask still stale
+  // then (a database that alters the stored texts) would repeat that for ever.
+  for (int rebuilds = 0;; ++rebuilds) {
+    err = 0;
+    bool stale = false;
+    try {
+      int local = 0;
+      const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
+      int ignored = 0;
+      Excel_Generate_PrintFrom_Mask(ignored, kTableCreationOnly, 0);
+      local = 0;
+      ScopedCursor mask(*this, dbGetCursor(local,
+                                           "select * from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=" +
+                                               std::to_string(fileId) + " order by [id]",
+                                           1, 1));
+      if (local != 0) throw std::runtime_error(LastMessage());
+      struct CursorsClosed {
+        vesk_api_002& api;
+        ~CursorsClosed() {
+          int ignored = 0;
+          for (auto& [id, cursor] : api.excel_cursors_) api.dbCloseCursor(ignored, cursor);
+          api.excel_cursors_.clear();
         }
-        progress.ProgressBar1().StepIt();
-        vesk::ui::ProcessMessages();
+      } cursorsClosed{*this};
+      if (mask->IsEmpty()) {
+        if (rebuilds == 0) vesk::api::ShowMessage(*this, kStaleMask);
+        stale = true;
+      } else {
+        const AnsiString path = UnpackExcelTemplate(fileId);
+        if (debug_mode_) Internal_SetLastError("Excel_PrintForm Временный файл: " + path);
+        vesk::print::Excel excel(*this);
+        excel.Open(path);
+        excel.SetVisible(debug_mode_);
+        const int boxes = excel.GetCheckBoxCount();
+        TProgress_Form progress;
+        progress.Label1().SetCaption("Подготовка формы '" + formName + "'");
+        progress.ProgressBar1().SetMax(mask->RecordCount() + boxes);
+        progress.Show();
+        FillCheckBoxes(*this, excel, calcId, progress, [&](const AnsiString& name, const AnsiString& value) {
+          if (debug_mode_) Internal_SetLastError("Значение CheckBox при печати... " + name + " = " + value);
+        });
+        for (mask->First(); !mask->Eof() && !stale; mask->Next()) {
+          const int row = mask->FieldByName("X").AsInteger();
+          const int column = mask->FieldByName("Y").AsInteger();
+          AnsiString text = mask->FieldByName("Field_dlya_zamena_value").AsString();
+          const AnsiString current = excel.GetCellFormula(row, column);
+          if (text.empty()) text = current;
+          if (text != current) {
+            if (rebuilds == 0) vesk::api::ShowMessage(*this, kStaleMask);
+            stale = true;
+          } else if (!text.empty()) {
+            const AnsiString value = ZamenaVsehPoley_excel(text, calcId, text[0] == '=');
+            if (value != text) excel.SetCellValue(row, column, value);
+          }
+          progress.ProgressBar1().StepIt();
+          vesk::ui::ProcessMessages();
+        }
+        if (show) {
+          excel.SetVisible(true);
+        } else if (!debug_mode_ && !stale) {
+          excel.PrintOut();
+        }
+        excel.Close();
+        progress.Hide();
+        if (!debug_mode_) RemoveFile(path);
       }
-      if (show) {
-        excel.SetVisible(true);
-      } else if (!debug_mode_ && !stale) {
-        excel.PrintOut();
-      }
-      excel.Close();
-      progress.Hide();
-      if (!debug_mode_) RemoveFile(path);
+    } catch (const std::exception& e) {
+      Internal_SetLastError(e.what());
+      vesk_api_001::Excel_PrintForm(err, formName, calcId);
+      return;
     }
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-    vesk_api_001::Excel_PrintForm(err, formName, calcId);
-    return;
-  }
-  if (stale) {
+    if (!stale) return;
+    if (rebuilds == 1) {
+      Internal_SetLastError("Excel_PrintForm - данные о форме '" + formName +
+                            "' не совпадают с шаблоном и после пересоздания маски");
+      err = 255;
+      return;
+    }
     Excel_Generate_PrintFrom_Mask(err, formName, 0);
-    if (err == 0) Excel_PrintForm(err, formName, calcId, show);
+    if (err != 0) return;
   }
 }
 
