@@ -37,11 +37,13 @@ void OpenOrFail(print::Excel& excel, vesk_api& api, const std::string& path) {
   if (!excel.HasSheet()) throw CommandFailure{"cannot open " + path + ": " + api.LastMessage()};
 }
 
-print::xlsx::UsedRange Range(print::Excel& excel) {
-  const std::string address = excel.GetUsedRangeAddress();
-  const auto colon = address.find(':');
-  return {*print::xlsx::ParseCellRef(address.substr(0, colon)),
-          *print::xlsx::ParseCellRef(colon == std::string::npos ? address : address.substr(colon + 1))};
+// The used range to scan; a workbook too large to scan is a data error.
+print::xlsx::UsedRange Range(print::Excel& excel, const std::string& what) {
+  try {
+    return excel.ScanRange();
+  } catch (const std::runtime_error& e) {
+    throw CommandFailure{"cannot scan " + what + ": " + e.what()};
+  }
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
       const std::string value = api.ZamenaVsehPoley_excel(box, a->calcId, false);
       if (value != box) book.SetCheckBoxValue(i, rtl::Trim(value) == "True" || rtl::Trim(value) == "1");
     }
-    const auto range = Range(book);
+    const auto range = Range(book, name);
     for (int row = range.first.row; row <= range.last.row; ++row)
       for (int column = range.first.column; column <= range.last.column; ++column) {
         const std::string text = book.GetCellFormula(row, column);
@@ -116,7 +118,7 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
       }
     };
     for (int i = 1; i <= book.GetCheckBoxCount(); ++i) add("check box " + std::to_string(i), book.GetCheckBoxName(i));
-    const auto range = Range(book);
+    const auto range = Range(book, a->file);
     for (int row = range.first.row; row <= range.last.row; ++row)
       for (int column = range.first.column; column <= range.last.column; ++column)
         add(print::xlsx::CellName({row, column}), book.GetCellFormula(row, column));

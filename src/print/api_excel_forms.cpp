@@ -15,7 +15,6 @@
 #include "db/sql/sql_text.h"
 #include "print/excel.h"
 #include "print/excel_markers.h"
-#include "print/xlsx/cell_reference.h"
 #include "rtl/ansi_string.h"
 #include "schema/internal_tables.h"
 #include "ui/progress_window.h"
@@ -31,10 +30,6 @@ constexpr const char* kNextRow = "NEXT_ROW";
 constexpr const char* kStaleMask = "Данные о форме не актуальны, необходимо пересоздание";
 constexpr const char* kTableCreationOnly =
     "Просто для создания таблицы, если ее нет... VESK_API_INTERNAL_NOT_ERROR_FISHKA :)";
-// The most cells a scan of the used range visits: a sheet whose content
-// reaches far out (XFD1048576) is refused instead of scanned for hours.
-constexpr long long kMaxScanCells = 2'000'000;
-
 std::string FileIdQuery(const char* table, int metaDataId, const AnsiString& name) {
   return std::string("select id_form_in_file_store from ") + table + " where id_meta_data=" +
          std::to_string(metaDataId) + " and [name]=" + vesk::db::QuoteText(name);
@@ -42,19 +37,6 @@ std::string FileIdQuery(const char* table, int metaDataId, const AnsiString& nam
 
 void RequirePlainName(const std::string& name) {
   if (!vesk::print::IsPlainName(name)) throw std::invalid_argument("недопустимое имя таблицы или поля: '" + name + "'");
-}
-
-// The used range as first and last cell (A5), one cell included.
-vesk::print::xlsx::UsedRange ReadUsedRange(vesk::print::Excel& excel) {
-  const AnsiString address = excel.GetUsedRangeAddress();
-  const auto colon = address.find(':');
-  const auto first = vesk::print::xlsx::ParseCellRef(address.substr(0, colon));
-  const auto last = colon == std::string::npos ? first : vesk::print::xlsx::ParseCellRef(address.substr(colon + 1));
-  if (!first || !last) throw std::runtime_error("неверный адрес области листа: " + address);
-  const long long cells = static_cast<long long>(last->row - first->row + 1) * (last->column - first->column + 1);
-  if (cells > kMaxScanCells)
-    throw std::runtime_error("область листа " + address + " слишком велика (" + std::to_string(cells) + " ячеек)");
-  return {*first, *last};
 }
 
 bool TrueText(const AnsiString& value) {
@@ -242,7 +224,7 @@ void vesk_api_001::Excel_PrintForm(int& err, AnsiString formName, int calcId) {
     vesk::print::Excel excel(*this);
     excel.Open(path);
     excel.SetVisible(debug_mode_);
-    const auto range = ReadUsedRange(excel);
+    const auto range = excel.ScanRange();
     const int boxes = excel.GetCheckBoxCount();
     TProgress_Form progress;
     progress.Label1().SetCaption("Подготовка формы '" + formName + "'");
@@ -290,7 +272,7 @@ void vesk_api_002::Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, 
     if (debug_mode_) Internal_SetLastError("Excel_Generate_PrintFrom_Mask Временный файл: " + path);
     vesk::print::Excel excel(*this);
     excel.Open(path);
-    const auto range = ReadUsedRange(excel);
+    const auto range = excel.ScanRange();
     TProgress_Form progress;
     progress.Label1().SetCaption("Подготовка данных для формы '" + formName + "'");
     progress.ProgressBar1().SetMax((range.last.row - range.first.row + 1) * (range.last.column - range.first.column + 1));
@@ -327,77 +309,86 @@ void vesk_api_002::Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, 
 }
 
 void vesk_api_002::Excel_PrintForm(int& err, AnsiString formName, int calcId, bool show) {
-  err = 0;
-  bool stale = false;
-  try {
-    int local = 0;
-    const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
-    int ignored = 0;
-    Excel_Generate_PrintFrom_Mask(ignored, kTableCreationOnly, 0);
-    local = 0;
-    ScopedCursor mask(*this, dbGetCursor(local,
-                                         "select * from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=" +
-                                             std::to_string(fileId) + " order by [id]",
-                                         1, 1));
-    if (local != 0) throw std::runtime_error(LastMessage());
-    struct CursorsClosed {
-      vesk_api_002& api;
-      ~CursorsClosed() {
-        int ignored = 0;
-        for (auto& [id, cursor] : api.excel_cursors_) api.dbCloseCursor(ignored, cursor);
-        api.excel_cursors_.clear();
-      }
-    } cursorsClosed{*this};
-    if (mask->IsEmpty()) {
-      vesk::api::ShowMessage(*this, kStaleMask);
-      stale = true;
-    } else {
-      const AnsiString path = UnpackExcelTemplate(fileId);
-      if (debug_mode_) Internal_SetLastError("Excel_PrintForm Временный файл: " + path);
-      vesk::print::Excel excel(*this);
-      excel.Open(path);
-      excel.SetVisible(debug_mode_);
-      const int boxes = excel.GetCheckBoxCount();
-      TProgress_Form progress;
-      progress.Label1().SetCaption("Подготовка формы '" + formName + "'");
-      progress.ProgressBar1().SetMax(mask->RecordCount() + boxes);
-      progress.Show();
-      FillCheckBoxes(*this, excel, calcId, progress, [&](const AnsiString& name, const AnsiString& value) {
-        if (debug_mode_) Internal_SetLastError("Значение CheckBox при печати... " + name + " = " + value);
-      });
-      for (mask->First(); !mask->Eof() && !stale; mask->Next()) {
-        const int row = mask->FieldByName("X").AsInteger();
-        const int column = mask->FieldByName("Y").AsInteger();
-        AnsiString text = mask->FieldByName("Field_dlya_zamena_value").AsString();
-        const AnsiString current = excel.GetCellFormula(row, column);
-        if (text.empty()) text = current;
-        if (text != current) {
-          vesk::api::ShowMessage(*this, kStaleMask);
-          stale = true;
-        } else if (!text.empty()) {
-          const AnsiString value = ZamenaVsehPoley_excel(text, calcId, text[0] == '=');
-          if (value != text) excel.SetCellValue(row, column, value);
+  // A stale mask is rebuilt once and the form printed again: a mask still stale
+  // then (a database that alters the stored texts) would repeat that for ever.
+  for (int rebuilds = 0;; ++rebuilds) {
+    err = 0;
+    bool stale = false;
+    try {
+      int local = 0;
+      const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
+      int ignored = 0;
+      Excel_Generate_PrintFrom_Mask(ignored, kTableCreationOnly, 0);
+      local = 0;
+      ScopedCursor mask(*this, dbGetCursor(local,
+                                           "select * from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=" +
+                                               std::to_string(fileId) + " order by [id]",
+                                           1, 1));
+      if (local != 0) throw std::runtime_error(LastMessage());
+      struct CursorsClosed {
+        vesk_api_002& api;
+        ~CursorsClosed() {
+          int ignored = 0;
+          for (auto& [id, cursor] : api.excel_cursors_) api.dbCloseCursor(ignored, cursor);
+          api.excel_cursors_.clear();
         }
-        progress.ProgressBar1().StepIt();
-        vesk::ui::ProcessMessages();
+      } cursorsClosed{*this};
+      if (mask->IsEmpty()) {
+        if (rebuilds == 0) vesk::api::ShowMessage(*this, kStaleMask);
+        stale = true;
+      } else {
+        const AnsiString path = UnpackExcelTemplate(fileId);
+        if (debug_mode_) Internal_SetLastError("Excel_PrintForm Временный файл: " + path);
+        vesk::print::Excel excel(*this);
+        excel.Open(path);
+        excel.SetVisible(debug_mode_);
+        const int boxes = excel.GetCheckBoxCount();
+        TProgress_Form progress;
+        progress.Label1().SetCaption("Подготовка формы '" + formName + "'");
+        progress.ProgressBar1().SetMax(mask->RecordCount() + boxes);
+        progress.Show();
+        FillCheckBoxes(*this, excel, calcId, progress, [&](const AnsiString& name, const AnsiString& value) {
+          if (debug_mode_) Internal_SetLastError("Значение CheckBox при печати... " + name + " = " + value);
+        });
+        for (mask->First(); !mask->Eof() && !stale; mask->Next()) {
+          const int row = mask->FieldByName("X").AsInteger();
+          const int column = mask->FieldByName("Y").AsInteger();
+          AnsiString text = mask->FieldByName("Field_dlya_zamena_value").AsString();
+          const AnsiString current = excel.GetCellFormula(row, column);
+          if (text.empty()) text = current;
+          if (text != current) {
+            if (rebuilds == 0) vesk::api::ShowMessage(*this, kStaleMask);
+            stale = true;
+          } else if (!text.empty()) {
+            const AnsiString value = ZamenaVsehPoley_excel(text, calcId, text[0] == '=');
+            if (value != text) excel.SetCellValue(row, column, value);
+          }
+          progress.ProgressBar1().StepIt();
+          vesk::ui::ProcessMessages();
+        }
+        if (show) {
+          excel.SetVisible(true);
+        } else if (!debug_mode_ && !stale) {
+          excel.PrintOut();
+        }
+        excel.Close();
+        progress.Hide();
+        if (!debug_mode_) RemoveFile(path);
       }
-      if (show) {
-        excel.SetVisible(true);
-      } else if (!debug_mode_ && !stale) {
-        excel.PrintOut();
-      }
-      excel.Close();
-      progress.Hide();
-      if (!debug_mode_) RemoveFile(path);
+    } catch (const std::exception& e) {
+      Internal_SetLastError(e.what());
+      vesk_api_001::Excel_PrintForm(err, formName, calcId);
+      return;
     }
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-    vesk_api_001::Excel_PrintForm(err, formName, calcId);
-    return;
-  }
-  if (stale) {
+    if (!stale) return;
+    if (rebuilds == 1) {
+      Internal_SetLastError("Excel_PrintForm - данные о форме '" + formName +
+                            "' не совпадают с шаблоном и после пересоздания маски");
+      err = 255;
+      return;
+    }
     Excel_Generate_PrintFrom_Mask(err, formName, 0);
-    if (err == 0) Excel_PrintForm(err, formName, calcId, show);
+    if (err != 0) return;
   }
 }
 

@@ -73,6 +73,17 @@ void Excel::SetVisible(bool flag) {
 
 AnsiString Excel::GetUsedRangeAddress() { return Sheet().UsedRangeAddress(); }
 
+xlsx::UsedRange Excel::ScanRange() {
+  const auto used = Sheet().Used();
+  if (!used) return {{1, 1}, {1, 1}};
+  const long long cells = static_cast<long long>(used->last.row - used->first.row + 1) *
+                          (used->last.column - used->first.column + 1);
+  if (cells > kMaxScanCells)
+    throw std::runtime_error("область листа " + Sheet().UsedRangeAddress() + " слишком велика (" +
+                             std::to_string(cells) + " ячеек)");
+  return *used;
+}
+
 // Unlike the two-letter reading of the Windows workstation, every column of a
 // sheet (up to XFD) is read.
 int Excel::ColumnNumber(AnsiString letters) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "print/xlsx/cell_reference.h"
 #include "rtl/ansi_string.h"
 #include "rtl/temporary_folder.h"
 
@@ -21,6 +22,9 @@ namespace vesk::print {
 namespace xlsx {
 class Workbook;
 }
+
+// The most cells a scan of a sheet's used range visits.
+inline constexpr long long kMaxScanCells = 2'000'000;
 
 class Excel {
  public:
@@ -50,6 +54,10 @@ class Excel {
 
   // Not in the Windows workstation's interface.
   bool HasSheet() const { return workbook_ != nullptr; }
+  // The used range a cell-by-cell scan visits (A1 alone for an empty sheet).
+  // Throws std::runtime_error for one of more than kMaxScanCells cells
+  // (content out at XFD1048576), which would take hours.
+  xlsx::UsedRange ScanRange();
   bool Visible() const { return visible_; }
   void SaveAs(const std::string& path);
   // Where Close left the workbook it showed; "" when none.

@@ -51,6 +51,20 @@ TEST_F(CliExcelTest, FillAndMarkers) {
   const CliRun missing = Vesk("--module 10 excel fill 999 7");
   EXPECT_NE(missing.exit, 0);
   EXPECT_NE(missing.out.find("no file 999 in the store"), std::string::npos) << missing.out;
+  // Content out at XFD1048576: both commands refuse the sheet at once instead of scanning it for hours.
+  {
+    print::xlsx::Workbook far = print::xlsx::Workbook::FromFile(form);
+    far.SetValue({1048576, 16384}, "край");
+    far.Save((appDir() / "far.xlsx").string());
+  }
+  const CliRun farPut = Vesk("file put far.xlsx");
+  ASSERT_EQ(farPut.exit, 0) << farPut.out;
+  for (const std::string& command :
+       {"--module 10 excel fill " + farPut.out.substr(0, farPut.out.find('\n')) + " 7", std::string("excel markers far.xlsx")}) {
+    const CliRun far = Vesk(command);
+    EXPECT_EQ(far.exit, 1) << command << "\n" << far.out;
+    EXPECT_NE(far.out.find("$A$1:$XFD$1048576 слишком велика"), std::string::npos) << command << "\n" << far.out;
+  }
   Ok("sql \"select 1\"");
   const CliRun bad = Vesk("excel markers '" + std::string(std::getenv("VESK_TEST_DATA")) + "/excel/form.fods'");
   EXPECT_NE(bad.exit, 0);

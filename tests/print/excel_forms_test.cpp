@@ -155,6 +155,34 @@ TEST_F(ExcelFormsTest, StaleMaskIsRebuiltOnceAndXlsPrintsThroughThePrintCommand)
     EXPECT_EQ(entry.path().extension(), ".xlsx") << entry.path();  // the converted template only
 }
 
+// A database that alters the texts it stores keeps the mask stale after its
+// rebuild: the print fails after one rebuild instead of rebuilding for ever.
+TEST_F(ExcelFormsTest, MaskStaleAfterItsRebuildFailsTheOperation) {
+  ScopedScriptedUi ui;
+  ScopedEnv print("VESK_PRINT_COMMAND", recorder_);
+  StoreForm(Template("form.xlsx"), "Полис");
+  int err = -1;
+  module_->Excel_Generate_PrintFrom_Mask(err, "Полис", 0);
+  ASSERT_API_OK(*module_, err);
+  Exec("create trigger mask_altered after insert on _Vesk_Excel_Forms_Masks_ begin "
+       "update _Vesk_Excel_Forms_Masks_ set Field_dlya_zamena_value=Field_dlya_zamena_value||' ' where id=new.id; end");
+  Exec("update _Vesk_Excel_Forms_Masks_ set Field_dlya_zamena_value=Field_dlya_zamena_value||' '");
+  module_->Excel_PrintForm(err, "Полис", 7, false);
+  EXPECT_EQ(err, 255);
+  EXPECT_NE(module_->LastMessage().find("данные о форме 'Полис' не совпадают с шаблоном и после пересоздания"),
+            std::string::npos)
+      << module_->LastMessage();
+  ASSERT_EQ(ui->Boxes().size(), 1u);  // the stale mask, told once
+  EXPECT_EQ(ui->Boxes()[0].text, "Данные о форме не актуальны, необходимо пересоздание");
+  EXPECT_FALSE(fs::exists(appDir() / "calls.txt")) << "nothing printed";
+  // With the database storing texts as given again, the next print rebuilds and prints.
+  Exec("drop trigger mask_altered");
+  module_->Excel_PrintForm(err, "Полис", 7, false);
+  ASSERT_API_OK(*module_, err);
+  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(ui->Boxes().size(), 2u);
+}
+
 TEST_F(ExcelFormsTest, FullScanPrintAndFailures) {
   ScopedScriptedUi ui;
   ScopedEnv print("VESK_PRINT_COMMAND", recorder_);

@@ -21,6 +21,7 @@
 #include "print/xlsx/package.h"
 #include "print/xlsx/vml_drawing.h"
 #include "print/xlsx/workbook.h"
+#include "rtl/ansi_string.h"
 #include "support/app_dir_fixture.h"
 #include "support/child_process.h"
 #include "support/scoped_env.h"
@@ -57,6 +58,54 @@ std::map<std::string, bool> CheckBoxesLibreOfficeSees(const std::string& workboo
   }
   return boxes;
 }
+
+// The cells LibreOffice shows for a workbook it opens (its first sheet as CSV),
+// by row and column from 1; "" beyond them.
+class LibreOfficeCells {
+ public:
+  LibreOfficeCells(const std::string& workbook, const std::string& folder) {
+    fs::create_directories(folder);
+    std::ifstream in(print::ConvertWithLibreOffice(workbook, "csv", folder), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Parse(text.str());
+  }
+  std::string At(int row, int column) const {
+    if (row < 1 || static_cast<std::size_t>(row) > rows_.size()) return {};
+    const auto& cells = rows_[static_cast<std::size_t>(row - 1)];
+    return static_cast<std::size_t>(column) <= cells.size() ? cells[static_cast<std::size_t>(column - 1)] : std::string();
+  }
+
+ private:
+  void Parse(const std::string& csv) {
+    std::vector<std::string> row(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const char ch = csv[i];
+      if (quoted) {
+        if (ch != '"') {
+          row.back() += ch;
+        } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
+          row.back() += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else if (ch == '"') {
+        quoted = true;
+      } else if (ch == ',') {
+        row.emplace_back();
+      } else if (ch == '\n') {
+        rows_.push_back(std::move(row));
+        row.assign(1, std::string());
+      } else if (ch != '\r') {
+        row.back() += ch;
+      }
+    }
+    if (row.size() > 1 || !row[0].empty()) rows_.push_back(std::move(row));
+  }
+  std::vector<std::vector<std::string>> rows_;
+};
 
 TEST(XlsxReferences, ColumnsAddressesAndSharedFormulas) {
   struct Case {
@@ -121,6 +170,89 @@ TEST_F(XlsxWorkbookTest, TypedValuesAndUntouchedPartsSurviveSaving) {
     EXPECT_EQ(before.Read(part), after.Read(part)) << part;
   EXPECT_NE(after.Read("xl/workbook.xml")->find("fullCalcOnLoad=\"1\""), std::string::npos);
   EXPECT_NE(after.Read("xl/worksheets/sheet1.xml")->find("<mergeCell ref=\"A2:B2\"/>"), std::string::npos);
+}
+
+// Only values are written: the template's formulas that read them show new
+// results, not the ones stored with the template (C2 is =SUM(C1,1), stored 43).
+TEST_F(XlsxWorkbookTest, FormulasReadingWrittenValuesAreRecalculated) {
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  book.SetValue({1, 3}, "100");
+  book.Save(Out("values.xlsx"));
+  EXPECT_EQ(LibreOfficeCells(Out("values.xlsx"), Out("values")).At(2, 3), "101");
+  // A check box's linked cell is a value a formula may read too.
+  Workbook boxes = Workbook::FromFile(Template("form_checkbox.xlsx"));
+  boxes.SetCheckBoxValue(1, true);
+  boxes.Save(Out("box.xlsx"));
+  EXPECT_NE(Package::FromFile(Out("box.xlsx")).Read("xl/workbook.xml")->find("fullCalcOnLoad=\"1\""), std::string::npos);
+}
+
+// Cells formatted as Text keep what is typed as text: the built-in format 49
+// (C1's own style) and a workbook's own "@" format (columns E:F, so a new cell
+// there takes it); a General cell beside types it.
+TEST_F(XlsxWorkbookTest, TextCellsKeepTypedValuesAsText) {
+  Package package = Package::FromFile(Template("form.xlsx"));
+  std::string styles = *package.Read("xl/styles.xml");
+  styles = rtl::ReplaceAll(styles, "<numFmts count=\"1\">", "<numFmts count=\"2\"><numFmt numFmtId=\"165\" formatCode=\"@\"/>");
+  styles = rtl::ReplaceAll(styles, "</cellXfs>", "<xf numFmtId=\"49\" applyNumberFormat=\"true\"/><xf numFmtId=\"165\"/></cellXfs>");
+  package.Replace("xl/styles.xml", styles);
+  std::string sheet = *package.Read("xl/worksheets/sheet1.xml");
+  sheet = rtl::ReplaceAll(sheet, "<c r=\"C1\" s=\"0\"", "<c r=\"C1\" s=\"2\"");
+  sheet = rtl::ReplaceAll(sheet, "<sheetData>", "<cols><col min=\"5\" max=\"6\" width=\"30\" style=\"3\" customWidth=\"true\"/></cols><sheetData>");
+  package.Replace("xl/worksheets/sheet1.xml", sheet);
+  package.Save(Out("text.xlsx"));
+
+  struct Case {
+    CellRef cell;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {{1, 3}, "00123", "00123"},
+      {{3, 5}, "12345678901234567890", "12345678901234567890"},
+      {{4, 6}, "13.12.2026", "13.12.2026"},
+      {{3, 4}, "00123", "123"},  // General
+  };
+  Workbook book = Workbook::FromFile(Out("text.xlsx"));
+  for (const Case& c : cases) book.SetValue(c.cell, c.typed);
+  book.Save(Out("filled.xlsx"));
+  Workbook again = Workbook::FromFile(Out("filled.xlsx"));
+  const LibreOfficeCells shown(Out("filled.xlsx"), Out("csv"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(again.Formula(c.cell), c.kept) << c.typed;
+    EXPECT_EQ(shown.At(c.cell.row, c.cell.column), c.kept) << c.typed;
+  }
+}
+
+// Control characters cannot stand in XML: written as OOXML escapes they keep
+// the sheet readable (as character references LibreOffice reads it as empty),
+// and a text that looks like an escape stays itself. Both read back as written.
+TEST_F(XlsxWorkbookTest, ControlCharactersAndEscapeLookalikesRoundTrip) {
+  struct Case {
+    CellRef cell;
+    std::string typed;
+    const char* shown;  // part of what LibreOffice shows
+  };
+  const Case cases[] = {
+      {{1, 1}, "строка\x0Bвторая\x01", "вторая"},
+      {{3, 2}, "код _x0041_ и _x005F_ буквально", "код _x0041_ и _x005F_ буквально"},
+      {{3, 3}, "=\"a\x02b\"&\"_x0042_\"", "_x0042_"},
+      {{3, 4}, "\tотступ\r\n", "отступ"},
+  };
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  for (const Case& c : cases) book.SetValue(c.cell, c.typed);
+  book.Save(Out("controls.xlsx"));
+  const std::string sheet = *Package::FromFile(Out("controls.xlsx")).Read("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(sheet.find("&#"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("строка_x000B_вторая_x0001_"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("код _x005F_x0041_ и _x005F_x005F_ буквально"), std::string::npos) << sheet;
+  Workbook again = Workbook::FromFile(Out("controls.xlsx"));
+  const LibreOfficeCells shown(Out("controls.xlsx"), Out("csv"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(again.Formula(c.cell), c.typed);
+    EXPECT_NE(shown.At(c.cell.row, c.cell.column).find(c.shown), std::string::npos)
+        << c.shown << " in '" << shown.At(c.cell.row, c.cell.column) << "'";
+  }
+  EXPECT_EQ(shown.At(2, 1), "##POLIS#FIO#");  // the rest of the sheet is there too
 }
 
 TEST_F(XlsxWorkbookTest, CheckBoxesKeepTheirThreePlacesConsistent) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -13,6 +14,10 @@
 namespace vesk::print::xlsx {
 
 namespace {
+
+// The built-in Text number format ("@"); ids from 164 are the workbook's own.
+constexpr int kTextFormat = 49;
+constexpr int kFirstCustomFormat = 164;
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
@@ -92,20 +97,48 @@ bool HasContent(pugi::xml_node c) {
 
 }  // namespace
 
+namespace {
+
+// The character of the escape "_xHHHH_" at `at`; nullopt when there is none.
+std::optional<char32_t> EscapeAt(std::string_view text, std::size_t at) {
+  if (text.compare(at, 2, "_x") != 0 || at + 7 > text.size() || text[at + 6] != '_') return std::nullopt;
+  unsigned code = 0;
+  const auto r = std::from_chars(text.data() + at + 2, text.data() + at + 6, code, 16);
+  if (r.ec != std::errc() || r.ptr != text.data() + at + 6) return std::nullopt;
+  return static_cast<char32_t>(code);
+}
+
+}  // namespace
+
 std::string DecodeEscapes(const std::string& text) {
   if (text.find("_x") == std::string::npos) return text;
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_') {
-      unsigned code = 0;
-      const auto r = std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
-      if (r.ec == std::errc() && r.ptr == text.data() + i + 6) {
-        rtl::AppendUtf8(out, static_cast<char32_t>(code));
-        i += 7;
-        continue;
-      }
+    if (const auto code = EscapeAt(text, i)) {
+      rtl::AppendUtf8(out, *code);
+      i += 7;
+      continue;
     }
     out += text[i++];
+  }
+  return out;
+}
+
+std::string EncodeEscapes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A literal carriage return would reach a reader as a line feed (XML
+    // normalises line ends), so it is escaped too, as Excel does.
+    if (c < 0x20 && c != '\t' && c != '\n') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "_x%04X_", c);
+      out += escape;
+      continue;
+    }
+    if (c == '_' && EscapeAt(text, i)) out += "_x005F";  // a literal escape's "_" escaped
+    out += text[i];
   }
   return out;
 }
@@ -317,7 +350,7 @@ std::string Workbook::Formula(CellRef cell) const {
   }
   // Functions newer than the file format carry a prefix a spreadsheet program does not show.
   formula = rtl::ReplaceAll(rtl::ReplaceAll(formula, "_xlfn.", ""), "_xlws.", "");
-  return "=" + formula;
+  return "=" + DecodeEscapes(formula);
 }
 
 pugi::xml_node Workbook::CellNode(CellRef cell, bool create) {
@@ -339,8 +372,51 @@ pugi::xml_node Workbook::CellNode(CellRef cell, bool create) {
                          ? row.insert_child_before("c", next->second)
                          : row.append_child("c");
   c.append_attribute("r") = CellName(cell).c_str();
+  // A new cell is formatted as its row, or else its column, is.
+  const std::string style = DefaultStyle(row, cell.column);
+  if (!style.empty()) c.append_attribute("s") = style.c_str();
   cells_[{cell.row, cell.column}] = c;
   return c;
+}
+
+std::string Workbook::DefaultStyle(pugi::xml_node row, int column) {
+  const pugi::xml_attribute custom = row.attribute("customFormat");
+  if (custom.as_bool() && row.attribute("s")) return row.attribute("s").value();
+  for (pugi::xml_node col : Child(Document(sheet_part_).document_element(), "cols").children())
+    if (Local(col.name()) == "col" && col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
+      return col.attribute("style").value();
+  return {};
+}
+
+pugi::xml_node Workbook::CellXfs() {
+  if (styles_part_.empty() || !package_.Has(styles_part_)) return {};
+  return Child(Document(styles_part_).document_element(), "cellXfs");
+}
+
+// The cell format of style `s` ("" the first); null when there is none.
+pugi::xml_node Workbook::CellXf(std::string_view s) {
+  std::size_t index = 0;
+  if (!s.empty() && std::from_chars(s.data(), s.data() + s.size(), index).ec != std::errc()) return {};
+  for (pugi::xml_node xf : CellXfs().children())
+    if (Local(xf.name()) == "xf" && index-- == 0) return xf;
+  return {};
+}
+
+// A cell formatted as Text ("@") keeps what is typed into it as text.
+bool Workbook::IsTextCell(pugi::xml_node c) {
+  const std::string style = c.attribute("s").value();
+  if (auto it = text_styles_.find(style); it != text_styles_.end()) return it->second;
+  bool text = false;
+  if (const pugi::xml_node xf = CellXf(style)) {
+    const int format = xf.attribute("numFmtId").as_int(0);
+    text = format == kTextFormat;
+    if (!text && format >= kFirstCustomFormat)
+      for (pugi::xml_node nf : Child(Document(styles_part_).document_element(), "numFmts").children())
+        if (Local(nf.name()) == "numFmt" && nf.attribute("numFmtId").as_int(-1) == format)
+          text = std::string_view(nf.attribute("formatCode").value()) == "@";
+  }
+  text_styles_[style] = text;
+  return text;
 }
 
 void Workbook::UnshareFormula(pugi::xml_node c) {
@@ -381,11 +457,15 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
   }
   ClearContent(c);
   dirty_[sheet_part_] = true;
+  MarkRecalculation();
   if (text.empty()) return;
   const rtl::TFormatSettings& fs = rtl::FormatSettings();
   if (text.size() > 1 && text[0] == '=') {
-    c.prepend_child("f").text().set(text.c_str() + 1);
-    MarkRecalculation();
+    c.prepend_child("f").text().set(EncodeEscapes(text.substr(1)).c_str());
+    return;
+  }
+  if (IsTextCell(c)) {
+    SetString(c, text);
     return;
   }
   if (const auto number = rtl::TryStrToFloat(text, fs.DecimalSeparator); number && rtl::Trim(text) == text) {
@@ -403,20 +483,22 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
       return;
     }
   }
+  SetString(c, text);
+}
+
+void Workbook::SetString(pugi::xml_node c, const std::string& text) {
   c.append_attribute("t") = "inlineStr";
   pugi::xml_node t = c.append_child("is").append_child("t");
   if (rtl::Trim(text) != text || text.find('\n') != std::string::npos) t.append_attribute("xml:space") = "preserve";
-  t.text().set(text.c_str());
+  t.text().set(EncodeEscapes(text).c_str());
 }
 
 // A style showing a date for a cell whose number format is General: its own
 // style copied with the short date format. "" keeps the cell's style.
 std::string Workbook::DateStyle(pugi::xml_node c) {
-  if (styles_part_.empty() || !package_.Has(styles_part_)) return {};
   const std::string current = c.attribute("s").value();
   if (auto it = date_styles_.find(current); it != date_styles_.end()) return it->second;
-  pugi::xml_node xfs = Child(Child(Document(styles_part_), "styleSheet"), "cellXfs");
-  if (!xfs) xfs = Child(Document(styles_part_).document_element(), "cellXfs");
+  pugi::xml_node xfs = CellXfs();
   if (!xfs) return {};
   std::vector<pugi::xml_node> list;
   for (pugi::xml_node xf : xfs.children())
@@ -439,7 +521,14 @@ std::string Workbook::DateStyle(pugi::xml_node c) {
   return result;
 }
 
+// Formulas anywhere may read a changed cell and a spreadsheet program
+// recalculates them as a value is typed. Excel recalculates on load when told
+// so; LibreOffice by default shows stored results as they are and calculates
+// only the formulas that have none: the results go.
 void Workbook::MarkRecalculation() {
+  if (recalculation_marked_) return;
+  recalculation_marked_ = true;
+  DropFormulaResults();
   pugi::xml_node workbook = Document(workbook_part_).document_element();
   pugi::xml_node calc = Child(workbook, "calcPr");
   if (!calc) {
@@ -457,6 +546,27 @@ void Workbook::MarkRecalculation() {
   if (!calc.attribute("fullCalcOnLoad")) calc.append_attribute("fullCalcOnLoad");
   calc.attribute("fullCalcOnLoad") = "1";
   dirty_[workbook_part_] = true;
+}
+
+void Workbook::DropFormulaResults() {
+  const std::string rels = RelsPartOf(workbook_part_);
+  for (pugi::xml_node sheet : Child(Document(workbook_part_).document_element(), "sheets").children()) {
+    if (Local(sheet.name()) != "sheet") continue;
+    const std::string part = RelTarget(Document(rels), workbook_part_, RelId(sheet), "");
+    if (part.empty() || !package_.Has(part)) continue;
+    pugi::xml_node root = Document(part).document_element();
+    if (Local(root.name()) != "worksheet") continue;  // a chart sheet
+    std::vector<pugi::xml_node> cells;
+    Collect(Child(root, "sheetData"), "c", cells);
+    for (pugi::xml_node c : cells) {
+      if (!Child(c, "f")) continue;
+      if (pugi::xml_node v = Child(c, "v")) {
+        c.remove_child(v);
+        c.remove_attribute("t");  // the type of the result that went
+        dirty_[part] = true;
+      }
+    }
+  }
 }
 
 // The calculation chain lists formula cells; one that no longer holds a formula
@@ -520,6 +630,7 @@ void Workbook::SetCheckBoxValue(int index, bool checked) {
     c.append_attribute("t") = "b";
     c.append_child("v").text().set(checked ? "1" : "0");
     dirty_[sheet_part_] = true;
+    MarkRecalculation();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,9 @@ class Workbook {
 
   // "=" and the formula for a formula cell, a constant's text, "" when empty.
   std::string Formula(CellRef cell) const;
-  // As typed into the cell: "=..." a formula (recalculated on load), a number
-  // or a date of the format settings a number, any other text a string, ""
-  // clears the cell's value.
+  // As typed into the cell: "=..." a formula, a number or a date of the
+  // format settings a number (but text in a cell formatted as Text), any
+  // other text a string, "" clears the cell's value. The workbook is then recalculated on load.
   void SetValue(CellRef cell, const std::string& text);
 
   int CheckBoxCount() const { return static_cast<int>(check_boxes_.size()); }
@@ -69,7 +70,13 @@ class Workbook {
   void UnshareFormula(pugi::xml_node c);
   void ClearContent(pugi::xml_node c);
   std::string DateStyle(pugi::xml_node c);
+  std::string DefaultStyle(pugi::xml_node row, int column);
+  pugi::xml_node CellXfs();
+  pugi::xml_node CellXf(std::string_view s);
+  bool IsTextCell(pugi::xml_node c);
+  void SetString(pugi::xml_node c, const std::string& text);
   void MarkRecalculation();
+  void DropFormulaResults();
   void DropCalcChain();
   void AdoptLibreOfficeShapes();
   std::optional<CellRef> LinkedCell(std::string link) const;
@@ -91,10 +98,16 @@ class Workbook {
   std::string vml_part_;
   VmlDrawing vml_;
   bool vml_dirty_ = false;
+  bool recalculation_marked_ = false;
   std::map<std::string, std::string> date_styles_;
+  std::map<std::string, bool> text_styles_;
 };
 
 // The text of an OOXML string with its _xHHHH_ escapes decoded.
 std::string DecodeEscapes(const std::string& text);
+// A text as an OOXML string holds it: control characters other than tab and
+// line feed as _xHHHH_ (XML cannot carry them, or not unchanged), a literal
+// _xHHHH_ as _x005F_xHHHH_.
+std::string EncodeEscapes(const std::string& text);
 
 }  // namespace vesk::print::xlsx
