@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,10 +53,18 @@ class ScriptedUi : public vesk::ui::UiServices {
   bool SetClipboardText(std::u16string_view text) override;
   std::optional<std::u16string> ClipboardText() override;
   AnsiString ApplicationTitle() const override { return "vesk_test"; }
+  // Runs the scripted user of the address form, who acts on it and closes it;
+  // without one the form is cancelled, as nobody answered.
+  void RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner) override;
 
   // Queues answers for the next message boxes, in order.
   void Answer(int answer) { answers_.push_back(answer); }
   int UnusedAnswers() const { return static_cast<int>(answers_.size()); }
+  // The user of the next address forms.
+  void AnswerKladr(std::function<void(vesk::kladr::AddressFormModel&)> user) { kladr_user_ = std::move(user); }
+  int KladrForms() const { return kladr_forms_; }
+  // The owner the last address form was shown with.
+  TComponent* KladrOwner() const { return kladr_owner_; }
 
   const std::vector<MessageBoxRecord>& Boxes() const { return boxes_; }
   const std::vector<ProgressRecord>& Progress() const { return progress_; }
@@ -72,6 +81,9 @@ class ScriptedUi : public vesk::ui::UiServices {
 
  private:
   std::deque<int> answers_;
+  std::function<void(vesk::kladr::AddressFormModel&)> kladr_user_;
+  int kladr_forms_ = 0;
+  TComponent* kladr_owner_ = nullptr;
   std::vector<MessageBoxRecord> boxes_;
   std::vector<ProgressRecord> progress_;
   int windows_ = 0;

@@ -12,6 +12,8 @@
 #include "report/install.h"
 #include "ui/qt/install.h"
 #include "ui/qt/arm_request_dialog.h"
+#include "ui/qt/control_adapters.h"
+#include "ui/qt/kladr_dialog.h"
 #include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
 #include "ui/qt/report_preview.h"
@@ -183,6 +185,13 @@ void QtUiServices::RunWebCamDialog(vesk::ui::WebCamModel& dialog) {
   if (!GuiAvailable()) return UiServices::RunWebCamDialog(dialog);
   WebCamDialog window(dialog, MessageBoxOwner());
   window.exec();
+}
+
+void QtUiServices::RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner) {
+  if (!GuiAvailable()) return UiServices::RunKladrDialog(form, owner);
+  QWidget* window = Widget(owner);
+  KladrDialog dialog(form, window != nullptr ? window->window() : MessageBoxOwner());
+  dialog.exec();
 }
 
 void QtUiServices::RunReportPreview(const vesk::ui::ReportPreviewRequest& request) {
