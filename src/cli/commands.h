@@ -31,6 +31,8 @@ void AddDictionaryCommands(CLI::App& app, GlobalOptions& g);
 void AddExchangeCommands(CLI::App& app, GlobalOptions& g);
 // excel fill, excel markers.
 void AddExcelCommands(CLI::App& app, GlobalOptions& g);
+// kladr children, name, socr, index, house, address.
+void AddKladrCommands(CLI::App& app, GlobalOptions& g);
 
 // The module's API object (--module): a child of the session's, so that it
 // finds the module's metadata version as a module's own object does. Throws

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   AddWebcamCommands(app, g);
   AddExchangeCommands(app, g);
   AddExcelCommands(app, g);
+  AddKladrCommands(app, g);
 
   try {
     app.parse(argc, argv);

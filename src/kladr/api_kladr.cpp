@@ -235,13 +235,17 @@ AnsiString vesk_api_004::KLADR_Get_Dom_Code(int& err, AnsiString streetCode, Ans
   return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
     const std::string street = vesk::kladr::CodeByLevel(kladr_.level_mask, streetCode, 5);
     TADOQuery* q = KladrCursor(err, "select * from " + kladr_.doma_table + " where code like " +
-                                        QuoteText(street + "%") + " order by code desc, [index] desc");
+                                        QuoteText(street + "%"));
     if (q == nullptr) return {};
     vesk::api::ScopedCursor cursor(KladrConnection(), q);
-    std::vector<vesk::kladr::HouseEntry> entries;
+    std::vector<vesk::kladr::DomaRow> rows;
     TField& name = q->FieldByName("NAME");
     TField& code = q->FieldByName("CODE");
-    for (q->First(); !q->Eof(); q->Next()) vesk::kladr::AppendHouseEntries(entries, name.AsString(), code.AsString());
+    TField& index = q->FieldByName("INDEX");
+    for (q->First(); !q->Eof(); q->Next()) rows.push_back({code.AsString(), index.AsString(), name.AsString()});
+    vesk::kladr::OrderDomaRows(rows);
+    std::vector<vesk::kladr::HouseEntry> entries;
+    for (const vesk::kladr::DomaRow& row : rows) vesk::kladr::AppendHouseEntries(entries, row.name, row.code);
     const vesk::kladr::HouseEntry* found = vesk::kladr::FindHouse(entries, house);
     return found != nullptr ? found->code : AnsiString();
   });

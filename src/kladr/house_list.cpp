@@ -1,5 +1,8 @@
 #include "kladr/house_list.h"
 
+#include <algorithm>
+
+#include "db/sqlite/sqlite_jet_collation.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::kladr {
@@ -14,6 +17,13 @@ std::string_view After(std::string_view s, char c) {
 }
 
 }  // namespace
+
+void OrderDomaRows(std::vector<DomaRow>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const DomaRow& a, const DomaRow& b) {
+    const int byCode = db::JetCompareText(a.code, b.code);
+    return byCode != 0 ? byCode > 0 : db::JetCompareText(a.index, b.index) > 0;
+  });
+}
 
 HouseEntry ParseHouseItem(std::string_view item, std::string code) {
   HouseEntry e;

@@ -27,6 +27,19 @@ struct HouseEntry {
   std::string code;  // CODE of the DOMA row
 };
 
+// A DOMA row as the house search reads it.
+struct DomaRow {
+  std::string code;
+  std::string index;
+  std::string name;
+};
+
+// Orders the rows of a street by CODE descending, then INDEX descending, in
+// the text order of the KLADR columns (letter case ignored). Done here rather
+// than by the statement: an ORDER BY on CODE lets the engine walk the whole
+// CODE index in order instead of searching the street's prefix in it.
+void OrderDomaRows(std::vector<DomaRow>& rows);
+
 // One item of a house list (not trimmed).
 HouseEntry ParseHouseItem(std::string_view item, std::string code);
 

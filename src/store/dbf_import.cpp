@@ -17,6 +17,7 @@
 #include "rtl/ansi_string.h"
 #include "rtl/settings.h"
 #include "store/dbf_bulk_copy.h"
+#include "store/dbf_import_indexes.h"
 #include "store/dbf_import_settings.h"
 #include "store/global_dic_registry.h"
 #include "ui/progress_window.h"
@@ -143,20 +144,30 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
         Execute(target, vesk::rtl::ReplaceAll(script[i], " " + source + " ", " " + stored + " ", true));
     };
     const auto rows = [&](std::uint64_t done) { progress.Rows(done); };
+    // The indexes are born and dropped with the table, inside its transaction,
+    // so imports running at once never meet a half-made table or index.
+    const std::vector<std::string> columnNames = vesk::store::DbfColumnNames(file, codePage);
+    const auto createIndexes = [&] {
+      for (const std::string& statement : vesk::store::ImportIndexStatements(source, stored, columnNames))
+        Execute(target, statement);
+    };
     if (sqlite != nullptr) {
-      // One transaction: a failure leaves the table as it was before.
+      // One transaction: a failure leaves the table as it was before. The
+      // index is built after the rows, in one pass.
       vesk::db::WriteTransaction transaction(*connection);
       recreate();
       vesk::store::CopyDbfBySelect(sqlite->handle(), file, codePage, stored, rows);
+      createIndexes();
       transaction.Commit();
     } else {
       {
         vesk::db::WriteTransaction transaction(*connection);
         recreate();
+        createIndexes();
         transaction.Commit();
       }
       std::string columns, markers;
-      for (const std::string& column : vesk::store::DbfColumnNames(file, codePage)) {
+      for (const std::string& column : columnNames) {
         columns += (columns.empty() ? "[" : ",[") + column + "]";
         markers += markers.empty() ? "?" : ",?";
       }

@@ -55,6 +55,17 @@ TEST(HouseList, SplitsRowsInOrderAndDropsEmptyItems) {
   EXPECT_EQ(entries[2].code, "C");
 }
 
+TEST(HouseList, RowsByCodeThenIndexDescending) {
+  std::vector<DomaRow> rows = {{"5000000100000010001", "141401", "a"},
+                               {"5000000100000010002", "141402", "b"},
+                               {"5000000100000010001", "141409", "c"},
+                               {"5000000100000010010", "", "d"}};
+  OrderDomaRows(rows);
+  std::string names;
+  for (const DomaRow& r : rows) names += r.name;
+  EXPECT_EQ(names, "dbca");
+}
+
 TEST(HouseList, FindHouse) {
   // Row A (the greater code) comes first, as the lookup orders the rows.
   std::vector<HouseEntry> entries;

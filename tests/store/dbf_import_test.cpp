@@ -12,6 +12,7 @@
 #include "db/cursor/query.h"
 #include "store/dbf_bulk_copy.h"
 #include "support/api_fixture.h"
+#include "support/kladr_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_ui.h"
 
@@ -184,6 +185,40 @@ TEST_F(DbfImportTest, FailuresKeepWhatWasThere) {
   module_->Internal_Load_Dics_From_DBF(err, KladrFolder(), "SOCRBASE", "", "", false);
   EXPECT_EQ(err, 255);
   EXPECT_NE(module_->LastMessage().find("VESK_DBF_CHARSET"), std::string::npos);
+}
+
+TEST_F(DbfImportTest, KladrTablesGetACodeIndexOnBothPaths) {
+  // The index script of a table: its CREATE statements.
+  const auto indexes = [&](vesk_api& api, const std::string& table) {
+    TStringList script;
+    int err = 0;
+    static_cast<vesk_api_004&>(api).Internal_Generate_Indexes_Table_Script(err, table, &script);
+    EXPECT_API_OK(api, err);
+    std::string creates;
+    for (int i = 0; i < script.Count(); ++i)
+      if (script[i].starts_with("CREATE")) creates += script[i] + "\n";
+    return creates;
+  };
+  // Read on another connection than the importing one, which must notice the new schema.
+  for (const bool rowByRow : {false, true}) {
+    SCOPED_TRACE(rowByRow ? "rows" : "select");
+    ScopedScriptedUi ui;
+    int err = -1;
+    if (rowByRow)
+      static_cast<vesk_api_001&>(*module_).Internal_Load_Dics_From_DBF(err, KladrSmallFolder(), "");
+    else
+      module_->Internal_Load_Dics_From_DBF(err, KladrSmallFolder(), "", "", "", false);
+    ASSERT_API_OK(*module_, err);
+    EXPECT_EQ(indexes(*api_, "KLADR_12"), "CREATE   INDEX [IX_KLADR_12_CODE] ON [KLADR_12] ([CODE])\n");
+    EXPECT_EQ(indexes(*api_, "STREET_12"), "CREATE   INDEX [IX_STREET_12_CODE] ON [STREET_12] ([CODE])\n");
+    EXPECT_EQ(indexes(*api_, "DOMA_12"), "CREATE   INDEX [IX_DOMA_12_CODE] ON [DOMA_12] ([CODE])\n");
+    EXPECT_EQ(Count("DOMA_12"), 5);
+  }
+  ScopedScriptedUi ui;
+  int err = -1;
+  module_->Internal_Load_Dics_From_DBF(err, KladrFolder(), "SOCRBASE", "K", "КЛАДР", false);
+  ASSERT_API_OK(*module_, err);
+  EXPECT_EQ(indexes(*api_, "K_SOCRBASE"), "");  // only the tables the lookups search by code
 }
 
 TEST_F(DbfImportTest, DwrApiWithoutServer) {

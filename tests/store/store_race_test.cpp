@@ -9,6 +9,8 @@
 
 #include "support/api_fixture.h"
 #include "support/child_process.h"
+#include "support/kladr_fixture.h"
+#include "support/scripted_ui.h"
 
 namespace vesk::test {
 namespace {
@@ -62,6 +64,28 @@ TEST_F(StoreRaceTest, NewVariableSetByManyProcessesHasOneRow) {
   const std::string value = api_->vrGetVariable(err, "printer", 0, 0, 0, 0, 0, 0);
   EXPECT_API_OK(*api_, err);
   EXPECT_TRUE(value.starts_with("printer ")) << value;
+}
+
+TEST_F(StoreRaceTest, DictionaryImportsAtOnceLeaveWholeTablesAndIndexes) {
+  CreateHostSchema();
+  api_.reset();
+  const auto results = RunAtOnce(3, [](int) {
+    ScopedScriptedUi ui;
+    auto api = ChildApi();
+    int err = 0;
+    api->Internal_Load_Dics_From_DBF(err, KladrSmallFolder(), "", "", "КЛАДР", false);
+    if (err != 0) throw std::runtime_error("import failed: " + api->LastMessage());
+    return std::string();
+  });
+  for (const auto& r : results) ASSERT_EQ(r.exitCode, 0) << r.text;
+  api_ = MakeApi();
+  int err = 0;
+  EXPECT_EQ(api_->dbGetIntFromQuery(err, "select count(*) from DOMA", 0), 5);
+  EXPECT_EQ(api_->dbGetIntFromQuery(err, "select count(*) from _vesk_global_dics_tables_", 0), 3);
+  TStringList script;
+  api_->Internal_Generate_Indexes_Table_Script(err, "DOMA", &script);
+  EXPECT_API_OK(*api_, err);
+  EXPECT_EQ(script.Text(), "DROP INDEX [IX_DOMA_CODE]\r\nCREATE   INDEX [IX_DOMA_CODE] ON [DOMA] ([CODE])\r\n");
 }
 
 }  // namespace

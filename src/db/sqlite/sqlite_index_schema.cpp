@@ -5,6 +5,11 @@
 namespace vesk::db {
 
 std::vector<IndexColumnInfo> SqliteIndexColumns(Driver& driver, std::string_view table) {
+  // The index pragmas answer from the schema this connection last read; a
+  // statement on a table first notices a schema another connection changed
+  // (an import in another process) and reloads it.
+  ResultSet schema;
+  driver.Prepare("SELECT 1 FROM sqlite_master WHERE 0")->FetchAll(schema);
   ResultSet indexes;
   driver.Prepare("PRAGMA index_list(" + driver.QuoteIdentifier(table) + ")")->FetchAll(indexes);
   std::vector<IndexColumnInfo> out;
