@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ TEST_F(AddressFormTest, MatchesTypedPartsByTextOrFirstWord) {
        {"Московская обл.", "Нет", "Нет", "Нет", "Нет"},
        kMoscowOblast},
       {{{"Регион", "г. Москва"}}, {"г. Москва", "Нет", "Нет", "Нет", "Нет"}, kMoscowRegion},
+      // The abbreviation in front is dropped before the filter is taken.
+      {{{"Регион", "обл. Московская"}}, {"Московская обл.", "Нет", "Нет", "Нет", "Нет"}, kMoscowOblast},
       // Without a region nothing below it can be found.
       {{{"Город", "г. Химки"}}, {"", "", "", "", ""}, ""},
   };
@@ -90,6 +93,13 @@ TEST_F(AddressFormTest, MatchesTypedPartsByTextOrFirstWord) {
     EXPECT_EQ(LevelTexts(*form), c.texts) << c.code;
     EXPECT_EQ(form->CurrentCode(), c.code);
   }
+}
+
+TEST_F(AddressFormTest, AbbreviationsAreTheScnamesOfTheTable) {
+  const std::vector<AnsiString> abbreviations = lookups_->Abbreviations();
+  EXPECT_EQ(abbreviations.size(), 148u);
+  for (const char* name : {"г", "ул", "обл", "Респ", "пр-кт"})
+    EXPECT_NE(std::find(abbreviations.begin(), abbreviations.end(), name), abbreviations.end()) << name;
 }
 
 TEST_F(AddressFormTest, TryAddressWritesTheWholeListAndOk) {
