@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "api/Tvesk_api.h"
 
@@ -20,8 +21,11 @@ namespace vesk::bench {
 // raw figures use too) and a top-level API object on system/bench.db.
 class BenchApi {
  public:
-  explicit BenchApi(const std::string& name) {
-    folder_ = std::filesystem::temp_directory_path() / ("vesk-" + name + "-" + std::to_string(::getpid()));
+  explicit BenchApi(const std::string& name)
+      : BenchApi(std::filesystem::temp_directory_path() / ("vesk-" + name + "-" + std::to_string(::getpid())), false) {}
+  // On a folder of the caller's choice; `keep` leaves it behind (a cache of
+  // generated data between runs).
+  BenchApi(std::filesystem::path folder, bool keep) : folder_(std::move(folder)), keep_(keep) {
     std::filesystem::create_directories(folder_ / "system");
     ::setenv("VESK_APP_DIR", folder_.c_str(), 1);
     api_ = std::make_unique<vesk_api_032>(17, nullptr, false, HostCallback(), nullptr, nullptr);
@@ -32,7 +36,7 @@ class BenchApi {
   }
   ~BenchApi() {
     api_.reset();
-    std::filesystem::remove_all(folder_);
+    if (!keep_) std::filesystem::remove_all(folder_);
   }
   BenchApi(const BenchApi&) = delete;
   BenchApi& operator=(const BenchApi&) = delete;
@@ -50,6 +54,7 @@ class BenchApi {
 
  private:
   std::filesystem::path folder_;
+  bool keep_ = false;
   std::unique_ptr<vesk_api_032> api_;
 };
 

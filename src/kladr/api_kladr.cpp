@@ -164,9 +164,11 @@ void vesk_api_004::KladrLists(int& err, TStrings* names, TStrings* codes, AnsiSt
     const std::string padded = vesk::kladr::CodeByLevel(kladr_.level_mask, code, level);
     const std::string pattern = vesk::kladr::ChildPattern(kladr_.level_mask, padded, level);
     const std::string& table = level <= 3 ? kladr_.kladr_table : kladr_.street_table;
-    const std::string condition = filter.empty() ? std::string() : " and NAME like " + QuoteText(filter + "%");
-    TADOQuery* q = KladrCursor(err, "select * from " + table + " where CODE like " + QuoteText(pattern) +
-                                        " and CODE <> " + QuoteText(padded) + condition + " order by [name]");
+    // The name filter comes first: the engine tests the conditions in their
+    // order, and the filter's cheap range rejects most rows of a scan.
+    const std::string condition = filter.empty() ? std::string() : "NAME like " + QuoteText(filter + "%") + " and ";
+    TADOQuery* q = KladrCursor(err, "select * from " + table + " where " + condition + "CODE like " +
+                                        QuoteText(pattern) + " and CODE <> " + QuoteText(padded) + " order by [name]");
     if (q == nullptr) return;
     vesk::api::ScopedCursor cursor(KladrConnection(), q);
     names->Add(kNone);
@@ -234,7 +236,7 @@ AnsiString vesk_api_004::KLADR_Get_Dom_Code(int& err, AnsiString streetCode, Ans
   if (!KladrReady(err)) return {};
   return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
     const std::string street = vesk::kladr::CodeByLevel(kladr_.level_mask, streetCode, 5);
-    TADOQuery* q = KladrCursor(err, "select * from " + kladr_.doma_table + " where code like " +
+    TADOQuery* q = KladrCursor(err, "select CODE, NAME, [INDEX] from " + kladr_.doma_table + " where code like " +
                                         QuoteText(street + "%"));
     if (q == nullptr) return {};
     vesk::api::ScopedCursor cursor(KladrConnection(), q);
@@ -247,7 +249,7 @@ AnsiString vesk_api_004::KLADR_Get_Dom_Code(int& err, AnsiString streetCode, Ans
     std::vector<vesk::kladr::HouseEntry> entries;
     for (const vesk::kladr::DomaRow& row : rows) vesk::kladr::AppendHouseEntries(entries, row.name, row.code);
     const vesk::kladr::HouseEntry* found = vesk::kladr::FindHouse(entries, house);
-    return found != nullptr ? found->code : AnsiString();
+    return found != nullptr ? AnsiString(found->code) : AnsiString();
   });
 }
 

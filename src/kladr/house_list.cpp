@@ -25,10 +25,10 @@ void OrderDomaRows(std::vector<DomaRow>& rows) {
   });
 }
 
-HouseEntry ParseHouseItem(std::string_view item, std::string code) {
+HouseEntry ParseHouseItem(std::string_view item, std::string_view code) {
   HouseEntry e;
   e.text = rtl::UpperCase(item);
-  e.code = std::move(code);
+  e.code = code;
   const std::int64_t number = rtl::LeadingInt(e.text);
   if (std::to_string(number) == e.text) {
     e.kind = HouseKind::kNumber;
@@ -51,7 +51,7 @@ HouseEntry ParseHouseItem(std::string_view item, std::string code) {
   return e;
 }
 
-void AppendHouseEntries(std::vector<HouseEntry>& entries, std::string_view name, const std::string& code) {
+void AppendHouseEntries(std::vector<HouseEntry>& entries, std::string_view name, std::string_view code) {
   while (!name.empty()) {
     const auto comma = name.find(',');
     const std::string_view item = name.substr(0, comma);

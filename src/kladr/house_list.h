@@ -24,7 +24,7 @@ struct HouseEntry {
   int parity = 0;  // 0 any, 1 odd, 2 even
   std::int64_t low = 0;
   std::int64_t high = 0;
-  std::string code;  // CODE of the DOMA row
+  std::string_view code;  // CODE of the DOMA row: the text given to the parser, which must outlive the entry
 };
 
 // A DOMA row as the house search reads it.
@@ -41,11 +41,11 @@ struct DomaRow {
 void OrderDomaRows(std::vector<DomaRow>& rows);
 
 // One item of a house list (not trimmed).
-HouseEntry ParseHouseItem(std::string_view item, std::string code);
+HouseEntry ParseHouseItem(std::string_view item, std::string_view code);
 
 // Appends an entry for every item of a row's NAME split at "," (empty items
 // dropped), in item order.
-void AppendHouseEntries(std::vector<HouseEntry>& entries, std::string_view name, const std::string& code);
+void AppendHouseEntries(std::vector<HouseEntry>& entries, std::string_view name, std::string_view code);
 
 // The first entry that holds the house number (letter case ignored), null
 // when none does.

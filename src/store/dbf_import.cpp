@@ -148,7 +148,8 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
     // so imports running at once never meet a half-made table or index.
     const std::vector<std::string> columnNames = vesk::store::DbfColumnNames(file, codePage);
     const auto createIndexes = [&] {
-      for (const std::string& statement : vesk::store::ImportIndexStatements(source, stored, columnNames))
+      const bool embedded = target.DbDialect() == vesk::db::kDialectAccess;
+      for (const std::string& statement : vesk::store::ImportIndexStatements(source, stored, columnNames, embedded))
         Execute(target, statement);
     };
     if (sqlite != nullptr) {

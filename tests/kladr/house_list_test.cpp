@@ -96,7 +96,7 @@ TEST(HouseList, FindHouse) {
   };
   for (const Case& c : cases) {
     const HouseEntry* found = FindHouse(entries, c.house);
-    EXPECT_EQ(found != nullptr ? found->code : "", c.code) << "house '" << c.house << "'";
+    EXPECT_EQ(found != nullptr ? found->code : std::string_view(), c.code) << "house '" << c.house << "'";
   }
   EXPECT_EQ(FindHouse({}, "1"), nullptr);
 }

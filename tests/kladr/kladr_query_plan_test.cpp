@@ -1,6 +1,6 @@
-// Every KLADR lookup searches the CODE index the import creates: the
-// statements the library runs are traced on its own SQLite connection and
-// explained there, as the engine plans them.
+// Every KLADR lookup searches an index the import creates (CODE, or the
+// regions' partial index): the statements the library runs are traced on its
+// own SQLite connection and explained there, as the engine plans them.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -85,6 +85,12 @@ TEST_F(KladrQueryPlanTest, LookupsSearchTheCodeIndex) {
        "IX_DOMA_CODE"},
       {"house", [&](vesk_api_032& a, int& e) { a.KLADR_Get_Dom_Code(e, "50000001000000100", "7"); },
        "IX_DOMA_CODE"},
+      // The regions' codes share no beginning: the partial index of the regions serves their list.
+      {"regions", [&](vesk_api_032& a, int& e) { a.KLADR_Get_Lists(e, &names, &codes, "", 0, true); },
+       "IX_KLADR_REGIONS"},
+      {"regions, filtered",
+       [&](vesk_api_032& a, int& e) { a.KLADR_Get_Lists(e, &names, &codes, "", 0, true, "Мо"); },
+       "IX_KLADR_REGIONS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,8 +102,10 @@ TEST_F(KladrQueryPlanTest, LookupsSearchTheCodeIndex) {
     std::string plan;
     for (const std::string& line : lines) plan += line + "\n";
     EXPECT_NE(plan.find(std::string("USING INDEX ") + c.index), std::string::npos) << sql << "\n" << plan;
+    // No scan but of SOCRBASE (148 rows) and of the regions' partial index (their rows only).
     for (const std::string& line : lines)
-      EXPECT_TRUE(line.rfind("SCAN ", 0) != 0 || line.find("t2") != std::string::npos)  // SOCRBASE, 148 rows
+      EXPECT_TRUE(line.rfind("SCAN ", 0) != 0 || line.find("t2") != std::string::npos ||
+                  line.find("USING INDEX IX_KLADR_REGIONS") != std::string::npos)
           << "a scan in\n" << sql << "\n" << plan;
   }
 }

@@ -209,7 +209,8 @@ TEST_F(DbfImportTest, KladrTablesGetACodeIndexOnBothPaths) {
     else
       module_->Internal_Load_Dics_From_DBF(err, KladrSmallFolder(), "", "", "", false);
     ASSERT_API_OK(*module_, err);
-    EXPECT_EQ(indexes(*api_, "KLADR_12"), "CREATE   INDEX [IX_KLADR_12_CODE] ON [KLADR_12] ([CODE])\n");
+    EXPECT_EQ(indexes(*api_, "KLADR_12"), "CREATE   INDEX [IX_KLADR_12_REGIONS] ON [KLADR_12] ([NAME])\n"
+                                          "CREATE   INDEX [IX_KLADR_12_CODE] ON [KLADR_12] ([CODE])\n");
     EXPECT_EQ(indexes(*api_, "STREET_12"), "CREATE   INDEX [IX_STREET_12_CODE] ON [STREET_12] ([CODE])\n");
     EXPECT_EQ(indexes(*api_, "DOMA_12"), "CREATE   INDEX [IX_DOMA_12_CODE] ON [DOMA_12] ([CODE])\n");
     EXPECT_EQ(Count("DOMA_12"), 5);

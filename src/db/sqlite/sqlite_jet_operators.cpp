@@ -3,8 +3,11 @@
 // dividing floats, Mod and '\' on operands rounded to whole numbers, '^',
 // and LIKE with ANSI-92 wildcards ignoring letter case.
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "db/sqlite/sqlite_jet_collation.h"
@@ -80,6 +83,15 @@ void PowFn(sqlite3_context* ctx, int argc, Args argv) {
 }
 
 // ---- LIKE ---------------------------------------------------------------------
+//
+// Both texts are compared as their Jet weights (letter case folded). A scan
+// calls jet_like once a row with the same pattern, so the folded pattern is
+// kept with the statement (SQLite keeps it while the argument is constant),
+// short values are folded on the stack, and a "%" followed by plain
+// characters only is matched against the end of the value at once.
+
+// Jet weights of the pattern's special characters (ASCII: twice the code).
+constexpr char32_t W(char c) { return static_cast<char32_t>(c) * 2; }
 
 std::u32string Folded(std::string_view s) {
   std::u32string out;
@@ -90,18 +102,18 @@ std::u32string Folded(std::string_view s) {
 
 // [abc], [a-z], [!abc] or [^abc] at p[i] (just after '['); advances i past ']'.
 // nullopt when the bracket does not close: then '[' is an ordinary character.
-std::optional<bool> MatchClass(const std::u32string& p, std::size_t& i, char32_t c) {
+std::optional<bool> MatchClass(std::u32string_view p, std::size_t& i, char32_t c) {
   std::size_t k = i;
   bool negate = false;
-  if (k < p.size() && (p[k] == JetTextWeight(U'!') || p[k] == JetTextWeight(U'^'))) {
+  if (k < p.size() && (p[k] == W('!') || p[k] == W('^'))) {
     negate = true;
     ++k;
   }
   bool matched = false;
   bool firstChar = true;
-  while (k < p.size() && (p[k] != JetTextWeight(U']') || firstChar)) {
+  while (k < p.size() && (p[k] != W(']') || firstChar)) {
     firstChar = false;
-    if (k + 2 < p.size() && p[k + 1] == JetTextWeight(U'-') && p[k + 2] != JetTextWeight(U']')) {
+    if (k + 2 < p.size() && p[k + 1] == W('-') && p[k + 2] != W(']')) {
       if (c >= p[k] && c <= p[k + 2]) matched = true;
       k += 3;
     } else {
@@ -114,9 +126,15 @@ std::optional<bool> MatchClass(const std::u32string& p, std::size_t& i, char32_t
   return matched != negate;
 }
 
-bool LikeMatch(const std::u32string& p, std::size_t pi, const std::u32string& s, std::size_t si,
+// Whether p[pi..] holds no wildcard, class or escape: plain characters only.
+bool PlainRest(std::u32string_view p, std::size_t pi, std::optional<char32_t> escape) {
+  for (; pi < p.size(); ++pi)
+    if (p[pi] == W('%') || p[pi] == W('_') || p[pi] == W('[') || (escape && p[pi] == *escape)) return false;
+  return true;
+}
+
+bool LikeMatch(std::u32string_view p, std::size_t pi, std::u32string_view s, std::size_t si,
                std::optional<char32_t> escape) {
-  const char32_t percent = JetTextWeight(U'%'), underscore = JetTextWeight(U'_'), open = JetTextWeight(U'[');
   while (pi < p.size()) {
     if (escape && p[pi] == *escape && pi + 1 < p.size()) {
       if (si == s.size() || p[pi + 1] != s[si]) return false;
@@ -124,20 +142,24 @@ bool LikeMatch(const std::u32string& p, std::size_t pi, const std::u32string& s,
       ++si;
       continue;
     }
-    if (p[pi] == percent) {
-      while (pi < p.size() && p[pi] == percent) ++pi;
+    if (p[pi] == W('%')) {
+      while (pi < p.size() && p[pi] == W('%')) ++pi;
       if (pi == p.size()) return true;
+      if (PlainRest(p, pi, escape)) {
+        const std::size_t rest = p.size() - pi;
+        return s.size() - si >= rest && s.substr(s.size() - rest) == p.substr(pi);
+      }
       for (std::size_t k = si; k <= s.size(); ++k)
         if (LikeMatch(p, pi, s, k, escape)) return true;
       return false;
     }
     if (si == s.size()) return false;
-    if (p[pi] == underscore) {
+    if (p[pi] == W('_')) {
       ++pi;
       ++si;
       continue;
     }
-    if (p[pi] == open) {
+    if (p[pi] == W('[')) {
       std::size_t next = pi + 1;
       if (const auto m = MatchClass(p, next, s[si])) {
         if (!*m) return false;
@@ -163,7 +185,23 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
     escape = e[0];
   }
-  sqlite3_result_int(ctx, LikeMatch(Folded(TextArg(argv[1])), 0, Folded(TextArg(argv[0])), 0, escape) ? -1 : 0);
+  const auto* kept = static_cast<const std::u32string*>(sqlite3_get_auxdata(ctx, 1));
+  std::unique_ptr<std::u32string> folded;
+  if (kept == nullptr) folded = std::make_unique<std::u32string>(Folded(TextArg(argv[1])));
+  const std::string_view text = TextArg(argv[0]);
+  std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
+  std::u32string longValue;
+  std::size_t n = 0;
+  if (text.size() <= buffer.size()) {
+    for (std::size_t pos = 0; pos < text.size();) buffer[n++] = JetTextWeight(rtl::DecodeUtf8(text, pos));
+  } else {
+    longValue = Folded(text);
+  }
+  const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
+  const bool match = LikeMatch(kept != nullptr ? *kept : *folded, 0, value, 0, escape);
+  if (folded)  // SQLite may free it at once: not used after this
+    sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+  sqlite3_result_int(ctx, match ? -1 : 0);
 }
 
 constexpr ScalarDef kOperators[] = {

@@ -93,6 +93,11 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"like", "select count(*) from person where code like '77%'", "3"},
       {"like", "select count(*) from person where name not like '%ов%'", "2"},
       {"like", "select count(*) from orders where id like '1%'", "1"},
+      {"like", "select count(*) from person where name like '%ов'", "2"},        // a plain end after %
+      {"like", "select count(*) from person where name like '%ова'", "1"},       // letter case ignored
+      {"like", "select count(*) from person where code like '%%00000000000'", "3"},
+      {"like", "select count(*) from person where code like '77%1%'", "2"},      // % after % backtracks
+      {"like", "select count(*) from person where name like '%в_'", "1"},
       {"order", "select max(name) from person", "Петров"},
       {"order", "select min(name) from person", "smith"},
       {"order", "select name from person order by name desc", "Петров"},
