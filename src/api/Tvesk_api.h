@@ -397,6 +397,14 @@ class vesk_api_004 : public vesk_api_003 {
   void KladrLists(int& err, TStrings* names, TStrings* codes, AnsiString code, int level, bool withSocr,
                   AnsiString filter);
 
+  // The address form "КЛАДР" (kladr/address_form_model.h) on a separated
+  // address list: rewritten on "Ок", and "Кнопка" set to "Ок" or "Отмена".
+  // Code 6 without the KLADR tables: the form then takes a free-text address.
+  void KLADR_Visual_Get_Separated_Address(int& err, TComponent* owner, TStrings* address, bool allowNonResident);
+  // Not in the Windows workstation's interface: every abbreviation (SCNAME)
+  // of the KLADR abbreviations table, in table order.
+  std::vector<AnsiString> KladrAbbreviations(int& err);
+
  protected:
   // The API object of a global dictionary (see glDic_Get_API).
   vesk_api_004* OpenGlobalDicApi(int& err, const AnsiString& name);
@@ -758,6 +766,10 @@ class vesk_api_024 : public vesk_api_023 {
 
   void Err_Set_Visible_Errors_Types(int& err, AnsiString types, bool visible);
   AnsiString Err_Get_Shown_Error_Text(int& err, TFrame* frame);
+
+  // The address form's matching without a window: the list's parts chosen in
+  // KLADR by code, text or first matching word, the list rewritten, "Кнопка"="Ок".
+  void KLADR_Try_Address_to_KLADR(int& err, TStrings* address);
 };
 
 class vesk_api_025 : public vesk_api_024 {

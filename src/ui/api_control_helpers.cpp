@@ -6,11 +6,13 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "ui/combo_fill.h"
 #include "ui/ui_controls.h"
 #include "db/cursor/query.h"
 #include "rtl/string_list.h"
 
 using vesk::api::GuardedVoid;
+using vesk::ui::FillComboBox;
 
 namespace {
 
@@ -20,44 +22,6 @@ bool IsInside(const TControl& control, const TControl* ancestor) {
     if (p == ancestor) return true;
   }
   return false;
-}
-
-// The column of a fill: the named one, else the one at `fallbackIndex`.
-TField& FillColumn(TADOQuery& cursor, const AnsiString& name, int fallbackIndex) {
-  return name.empty() ? cursor.Fields(fallbackIndex) : cursor.FieldByName(name);
-}
-
-// Refills `combo` from the rows of `cursor` with the name column's texts.
-// Without `keys` each item carries the key column's integer; with `keys` the
-// list is emptied and receives the key column's text of each row instead. The
-// selected item's text is selected again when a new item has it.
-void FillComboBox(const char* operation, TCustomComboBox* combo, TADOQuery* cursor, TStringList* keys,
-                  bool textKeys, const AnsiString& keyColumn, const AnsiString& nameColumn) {
-  // Checked before anything changes, so that a failed statement leaves the list as it was.
-  const std::string op = operation;
-  if (combo == nullptr) throw std::invalid_argument(op + ": комбинированный список не задан");
-  if (cursor == nullptr) throw std::invalid_argument(op + ": курсор не задан");
-  if (textKeys && keys == nullptr) throw std::invalid_argument(op + ": список ключей не задан");
-
-  const int selected = combo->ItemIndex();
-  const AnsiString remembered = selected >= 0 ? combo->ItemText(selected) : AnsiString();
-  combo->ClearItems();
-  if (textKeys) keys->Clear();
-  if (cursor->IsEmpty()) return;
-
-  cursor->First();
-  TField& key = FillColumn(*cursor, keyColumn, 0);
-  TField& name = FillColumn(*cursor, nameColumn, 1);
-  for (; !cursor->Eof(); cursor->Next()) {
-    if (textKeys) {
-      combo->AddItem(name.AsString(), 0);
-      keys->Add(key.AsString());
-    } else {
-      const int value = key.AsInteger();  // a key that is no integer stops the fill at its row
-      combo->AddItem(name.AsString(), value);
-    }
-  }
-  if (selected >= 0) combo->SetItemIndex(combo->IndexOfItem(remembered));
 }
 
 }  // namespace

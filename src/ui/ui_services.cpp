@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "kladr/address_form_model.h"
 #include "print/pole_settings_model.h"
 #include "ui/progress_window.h"
 #include "ui/ui_headless.h"
@@ -32,6 +33,7 @@ void Pump(UiServices& services) {
 
 void UiServices::RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) { editor.Cancel(); }
 void UiServices::RunWebCamDialog(WebCamModel& dialog) { dialog.Cancel(); }
+void UiServices::RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent*) { form.Cancel(); }
 void UiServices::RunReportPreview(const ReportPreviewRequest&) {
   throw std::runtime_error("the report preview window is not available without the Qt UI services");
 }

@@ -27,6 +27,10 @@ namespace vesk::print {
 class PoleSettingsModel;
 }
 
+namespace vesk::kladr {
+class AddressFormModel;
+}
+
 namespace vesk::ui {
 
 class ProgressWindow;
@@ -119,6 +123,8 @@ class UiServices {
   // with Cancel at once.
   virtual void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor);
   virtual void RunWebCamDialog(WebCamModel& dialog);
+  // The address form, belonging to `owner`'s window when it has one.
+  virtual void RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner);
   // The report preview window, modal; returns when it is closed. Without
   // windows there is nothing to preview on: the default throws.
   virtual void RunReportPreview(const ReportPreviewRequest& request);

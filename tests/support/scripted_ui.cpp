@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kladr/address_form_model.h"
+
 namespace vesk::test {
 
 namespace {
@@ -53,6 +55,15 @@ int ScriptedUi::ShowMessageBox(const vesk::ui::MessageBoxRequest& request) {
   }
   boxes_.push_back({request.text, request.caption, request.flags, answer});
   return answer;
+}
+
+void ScriptedUi::RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner) {
+  ++kladr_forms_;
+  kladr_owner_ = owner;
+  if (kladr_user_)
+    kladr_user_(form);
+  else
+    form.Cancel();
 }
 
 bool ScriptedUi::SetClipboardText(std::u16string_view text) {

@@ -58,10 +58,18 @@ class ScriptedUi : public vesk::ui::UiServices {
   // returns as the closed window does; without a script, the headless
   // designer (it throws).
   void RunReportDesigner(const vesk::ui::ReportDesignerRequest& request) override;
+  // Runs the scripted user of the address form, who acts on it and closes it;
+  // without one the form is cancelled, as nobody answered.
+  void RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner) override;
 
   // Queues answers for the next message boxes, in order.
   void Answer(int answer) { answers_.push_back(answer); }
   int UnusedAnswers() const { return static_cast<int>(answers_.size()); }
+  // The user of the next address forms.
+  void AnswerKladr(std::function<void(vesk::kladr::AddressFormModel&)> user) { kladr_user_ = std::move(user); }
+  int KladrForms() const { return kladr_forms_; }
+  // The owner the last address form was shown with.
+  TComponent* KladrOwner() const { return kladr_owner_; }
 
   const std::vector<MessageBoxRecord>& Boxes() const { return boxes_; }
   const std::vector<ProgressRecord>& Progress() const { return progress_; }
@@ -84,6 +92,9 @@ class ScriptedUi : public vesk::ui::UiServices {
 
  private:
   std::deque<int> answers_;
+  std::function<void(vesk::kladr::AddressFormModel&)> kladr_user_;
+  int kladr_forms_ = 0;
+  TComponent* kladr_owner_ = nullptr;
   std::vector<MessageBoxRecord> boxes_;
   std::vector<ProgressRecord> progress_;
   int windows_ = 0;

@@ -115,6 +115,11 @@ TControl* Control(QWidget* widget) {
 
 TCustomComboBox* ComboBox(QComboBox* combo) { return dynamic_cast<TCustomComboBox*>(Control(combo)); }
 
+QWidget* Widget(TComponent* component) {
+  auto* adapter = dynamic_cast<QObject*>(component);
+  return adapter != nullptr ? qobject_cast<QWidget*>(adapter->parent()) : nullptr;
+}
+
 void MarkAsOwner(QWidget* widget) {
   if (widget != nullptr) widget->setProperty(kOwnerProperty, true);
 }

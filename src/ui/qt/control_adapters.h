@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QWidget;
+class TComponent;
 class TControl;
 class TCustomComboBox;
 
@@ -22,6 +23,9 @@ namespace vesk::qt {
 // for a QComboBox it is a TCustomComboBox. nullptr for nullptr.
 TControl* Control(QWidget* widget);
 TCustomComboBox* ComboBox(QComboBox* combo);
+// The widget behind an adapter; nullptr for anything else (a component made
+// without Qt) and for nullptr.
+QWidget* Widget(TComponent* component);
 
 // Makes `widget` own the widgets inside it, as a frame does.
 void MarkAsOwner(QWidget* widget);

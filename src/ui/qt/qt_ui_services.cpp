@@ -16,6 +16,7 @@
 #include "ui/qt/install.h"
 #include "ui/qt/arm_request_dialog.h"
 #include "ui/qt/control_adapters.h"
+#include "ui/qt/kladr_dialog.h"
 #include "ui/qt/pole_settings_dialog.h"
 #include "ui/qt/progress_view.h"
 #include "ui/qt/report_designer.h"
@@ -190,6 +191,12 @@ void QtUiServices::RunWebCamDialog(vesk::ui::WebCamModel& dialog) {
   window.exec();
 }
 
+void QtUiServices::RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner) {
+  if (!GuiAvailable()) return UiServices::RunKladrDialog(form, owner);
+  KladrDialog dialog(form, OwnerWindow(owner));
+  dialog.exec();
+}
+
 void QtUiServices::RunReportPreview(const vesk::ui::ReportPreviewRequest& request) {
   if (!GuiAvailable()) return UiServices::RunReportPreview(request);
   ReportPreview window(request, MessageBoxOwner());
@@ -206,9 +213,7 @@ TComponent* QtUiServices::MainWindow() const {
 }
 
 QWidget* QtUiServices::OwnerWindow(TComponent* owner) const {
-  // The Qt module's adapters are QObjects inside the widget they stand for.
-  if (const auto* adapter = dynamic_cast<const QObject*>(owner))
-    if (auto* widget = qobject_cast<QWidget*>(adapter->parent())) return widget->window();
+  if (QWidget* widget = Widget(owner)) return widget->window();
   return MessageBoxOwner();
 }
 

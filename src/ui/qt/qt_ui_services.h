@@ -24,6 +24,7 @@ class QtUiServices : public vesk::ui::UiServices {
   TComponent* MainWindow() const override;
   void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor) override;
   void RunWebCamDialog(vesk::ui::WebCamModel& dialog) override;
+  void RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner) override;
   void RunReportPreview(const vesk::ui::ReportPreviewRequest& request) override;
   void RunReportDesigner(const vesk::ui::ReportDesignerRequest& request) override;
 
