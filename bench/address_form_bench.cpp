@@ -3,9 +3,7 @@
 // city's street filter (each rebuilds its level and every level below it,
 // with the type names and the index), and a house typed on a street. The
 // target: no noticeable delay, a keystroke well under 100 ms.
-//
-// The data is the database kladr_bench generates and keeps in the temporary
-// folder (vesk-kladr-bench-1): run kladr_bench once first.
+// The data: kladr_full_data.h, shared with kladr_bench.
 
 #include <benchmark/benchmark.h>
 
@@ -16,30 +14,21 @@
 
 #include "api/Tvesk_api.h"
 #include "bench_support.h"
+#include "kladr_full_data.h"
 #include "kladr/address_form_model.h"
 #include "kladr/api_address_lookups.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using vesk::kladr::AddressFormModel;
 
-// A street of the first city of region 13 in kladr_bench's data: 1,350 streets
-// in that city, two DOMA rows on each street.
-constexpr const char* kCityStreet = "13000001000000700";
+// A street of the first city of region 13: 1,350 streets in that city, two
+// DOMA rows on each street.
+const std::string kCityStreet = vesk::bench::kladr_data::CityStreet(13, 1, 7);
 
 class FormData {
  public:
-  FormData() {
-    const fs::path folder = fs::temp_directory_path() / "vesk-kladr-bench-1";
-    if (!fs::exists(folder / "complete"))
-      throw std::runtime_error("no KLADR data in " + folder.string() + ": run kladr_bench first");
-    bench_ = std::make_unique<vesk::bench::BenchApi>(folder, true);
-    int err = 0;
-    bench_->api().KLADR_Init(err, "КЛАДР");
-    bench_->Check(err);
-    lookups_ = std::make_unique<vesk::kladr::ApiAddressLookups>(bench_->api());
-  }
+  FormData() : lookups_(std::make_unique<vesk::kladr::ApiAddressLookups>(vesk::bench::kladr_data::Data().api())) {}
 
   // A form prepared from `address`.
   std::unique_ptr<AddressFormModel> Form(TStringList& address) {
@@ -49,7 +38,6 @@ class FormData {
   }
 
  private:
-  std::unique_ptr<vesk::bench::BenchApi> bench_;
   std::unique_ptr<vesk::kladr::ApiAddressLookups> lookups_;
 };
 
