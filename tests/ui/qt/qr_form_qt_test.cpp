@@ -49,17 +49,7 @@ struct PolicyForm {
   QWidget* page;
 };
 
-class QrFormQtTest : public ApiTest {
- protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    vesk::qt::install();
-  }
-  void TearDown() override {
-    vesk::ui::Install(nullptr);
-    ApiTest::TearDown();
-  }
-};
+using QrFormQtTest = QtApiTest;
 
 TEST_F(QrFormQtTest, AdapterSeesPrintablesByNameWithPlacesOnThePage) {
   PolicyForm form;

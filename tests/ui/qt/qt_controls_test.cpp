@@ -92,19 +92,6 @@ struct InputScreen {
   QSpinBox* power;
 };
 
-// An API object on a test database with the Qt services installed.
-class QtApiTest : public ApiTest {
- protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    vesk::qt::install();
-  }
-  void TearDown() override {
-    vesk::ui::Install(nullptr);
-    ApiTest::TearDown();
-  }
-};
-
 class QtControlsTest : public QtApiTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(QtControlsTest, PanelInsideAFrameSwitchesWhatIsInsideItOnly) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/api_fixture.h"
 #include "ui/ui_services.h"
 #include "ui/qt/install.h"
 
@@ -33,6 +34,19 @@ class QtUiTest : public ::testing::Test {
  protected:
   void SetUp() override { vesk::qt::install(); }
   void TearDown() override { vesk::ui::Install(nullptr); }
+};
+
+// An API object on a test database with the Qt services installed.
+class QtApiTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    vesk::qt::install();
+  }
+  void TearDown() override {
+    vesk::ui::Install(nullptr);
+    ApiTest::TearDown();
+  }
 };
 
 // Writes `widget` as ui-shots/<name>.png and returns the file's path.

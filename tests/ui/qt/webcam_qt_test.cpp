@@ -23,16 +23,8 @@ namespace {
 
 QPushButton* ButtonOf(QWidget& w, const char* name) { return w.findChild<QPushButton*>(QLatin1String(name)); }
 
-class WebCamQtTest : public ApiTest {
+class WebCamQtTest : public QtApiTest {
  protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    vesk::qt::install();
-  }
-  void TearDown() override {
-    vesk::ui::Install(nullptr);
-    ApiTest::TearDown();
-  }
   std::vector<std::uint8_t> Bytes(TMemoryStream& s) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(s.Size()));
     s.SetPosition(0);
