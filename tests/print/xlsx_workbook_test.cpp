@@ -367,6 +367,25 @@ TEST_F(XlsxWorkbookTest, BadFilesGiveAClearErrorQuickly) {
   EXPECT_THROW(Workbook::FromFile(Out("rows.xlsx")), std::runtime_error);
 }
 
+// The saved workbook is written beside the target under a name of its own:
+// a link planted under the name a writer might use is not written through.
+TEST_F(XlsxWorkbookTest, SavingDoesNotWriteThroughAPlantedLink) {
+  std::ofstream(Out("victim")) << "precious";
+  fs::create_symlink(Out("victim"), Out("filled.xlsx.part"));
+  Workbook book = Workbook::FromFile(Template("form.xlsx"));
+  book.Save(Out("filled.xlsx"));
+  EXPECT_EQ(Package::FromFile(Out("filled.xlsx")).Read("xl/workbook.xml").has_value(), true);
+  std::ifstream victim(Out("victim"));
+  std::string text;
+  std::getline(victim, text);
+  EXPECT_EQ(text, "precious");
+  for (const auto& entry : fs::directory_iterator(appDir()))
+    EXPECT_EQ(entry.path().filename().string().rfind("filled.xlsx.", 0) != 0 ||
+                  entry.path().filename() == "filled.xlsx.part",
+              true)
+        << entry.path();
+}
+
 // Each conversion has a profile of its own, named for its process, and removes it.
 TEST_F(XlsxWorkbookTest, ConcurrentConversionsOfTwoProcessesUseOwnProfilesAndLeaveNone) {
   const std::string wrapper = Out("soffice.sh");

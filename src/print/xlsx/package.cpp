@@ -3,24 +3,16 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "rtl/replacing_file.h"
+#include "rtl/stream.h"
+
 namespace vesk::print::xlsx {
-
-namespace {
-
-std::string ZipError(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
-}  // namespace
 
 Package::Package(std::string bytes) : bytes_(std::move(bytes)) {
   zip_error_t error;
@@ -110,23 +102,31 @@ void Package::Remove(const std::string& name) {
   removed_.push_back(name);
 }
 
+// The new package is made in memory and written beside `path` under a name of
+// its own (see ReplacingFile), never through a name someone could plant.
 void Package::Save(const std::string& path) const {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write the workbook " + path);
-  }
-  int code = 0;
-  zip_t* target = zip_open(temporary.c_str(), zip_ == nullptr ? ZIP_TRUNCATE : 0, &code);
+  zip_error_t error;
+  zip_error_init(&error);
+  // The buffer source frees its data with free() once written into: it gets a
+  // malloc'd copy of its own.
+  void* copy = bytes_.empty() ? nullptr : std::malloc(bytes_.size());
+  if (copy != nullptr) std::memcpy(copy, bytes_.data(), bytes_.size());
+  if (!bytes_.empty() && copy == nullptr) throw std::runtime_error("cannot write the workbook " + path + ": out of memory");
+  zip_source_t* buffer = zip_source_buffer_create(copy, bytes_.size(), copy != nullptr ? 1 : 0, &error);
+  if (buffer == nullptr) std::free(copy);
+  zip_t* target = buffer == nullptr ? nullptr : zip_open_from_source(buffer, zip_ == nullptr ? ZIP_TRUNCATE : 0, &error);
   if (target == nullptr) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot write the workbook " + path + ": " + ZipError(code));
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (buffer != nullptr) zip_source_free(buffer);
+    throw std::runtime_error("cannot write the workbook " + path + ": " + reason);
   }
+  zip_error_fini(&error);
+  zip_source_keep(buffer);  // it receives the written archive and is read below
   auto fail = [&](const std::string& what) {
     const std::string reason = zip_strerror(target);
     zip_discard(target);
-    std::remove(temporary.c_str());
+    zip_source_free(buffer);
     throw std::runtime_error("cannot write the workbook " + path + " (" + what + "): " + reason);
   };
   for (const std::string& name : removed_) {
@@ -142,9 +142,21 @@ void Package::Save(const std::string& path) const {
     }
   }
   if (zip_close(target) != 0) fail("closing");
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot write the workbook " + path);
+
+  std::string archive;
+  if (zip_source_open(buffer) == 0) {
+    char piece[65536];
+    zip_int64_t n;
+    while ((n = zip_source_read(buffer, piece, sizeof piece)) > 0) archive.append(piece, static_cast<std::size_t>(n));
+    zip_source_close(buffer);
+    if (n < 0) archive.clear();
+  }
+  zip_source_free(buffer);
+  if (archive.empty()) throw std::runtime_error("cannot write the workbook " + path + ": the package came out empty");
+  try {
+    vesk::rtl::ReplaceFile(path, archive);
+  } catch (const EStreamError& e) {
+    throw std::runtime_error("cannot write the workbook " + path + ": " + e.what());
   }
 }
 
