@@ -386,6 +386,65 @@ TEST_F(XlsxWorkbookTest, SavingDoesNotWriteThroughAPlantedLink) {
         << entry.path();
 }
 
+// The form's package with its first sheet (or another part) replaced.
+std::string WithPart(const std::string& part, const std::string& content, const std::string& out) {
+  Package package = Package::FromFile(Template("form.xlsx"));
+  package.Replace(part, content);
+  package.Save(out);
+  return out;
+}
+
+std::string Sheet(const std::string& rows) {
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+std::string Repeat(const std::string& piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// A few kilobytes of zip that unpack to millions of empty elements: refused
+// with the limit named before the tree is built or the cells indexed.
+TEST_F(XlsxWorkbookTest, PartsOfMillionsOfEmptyElementsAreRefused) {
+  using print::xlsx::kMaxPartElements;
+  using print::xlsx::kMaxSheetCells;
+  struct Case {
+    const char* name;
+    std::string part, content, limit;
+  };
+  const std::size_t rowsOfFullWidth = kMaxSheetCells / print::xlsx::kMaxColumn + 1;
+  const Case cases[] = {
+      {"one row of empty cells", "xl/worksheets/sheet1.xml", Sheet("<row>" + Repeat("<c/>", kMaxPartElements) + "</row>"),
+       "xl/worksheets/sheet1.xml has more than the limit of 4194304 elements"},
+      {"empty shared strings", "xl/sharedStrings.xml",
+       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+           Repeat("<si/>", kMaxPartElements + 1) + "</sst>",
+       "xl/sharedStrings.xml has more than the limit of 4194304 elements"},
+      {"rows of the full width", "xl/worksheets/sheet1.xml",
+       Sheet(Repeat("<row>" + Repeat("<c/>", print::xlsx::kMaxColumn) + "</row>", rowsOfFullWidth)),
+       "the worksheet has more than the limit of 1048576 cells"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WithPart(c.part, c.content, Out("hostile.xlsx"));
+    EXPECT_LT(fs::file_size(path), 1u << 20) << c.name;
+    try {
+      Workbook::FromFile(path);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.limit), std::string::npos) << c.name << ": " << e.what();
+    }
+  }
+  // a sheet just inside both limits still opens
+  Workbook wide(Package::FromFile(WithPart("xl/worksheets/sheet1.xml",
+                                           Sheet(Repeat("<row>" + Repeat("<c/>", print::xlsx::kMaxColumn) + "</row>", 63) +
+                                                 "<row><c><v>7</v></c></row>"),
+                                           Out("wide.xlsx"))));
+  EXPECT_EQ(wide.Formula({64, 1}), "7");
+}
+
 // Each conversion has a profile of its own, named for its process, and removes it.
 TEST_F(XlsxWorkbookTest, ConcurrentConversionsOfTwoProcessesUseOwnProfilesAndLeaveNone) {
   const std::string wrapper = Out("soffice.sh");

@@ -152,6 +152,19 @@ Workbook Workbook::FromFile(const std::string& path) {
   }
 }
 
+namespace {
+
+// An upper bound of the elements of an XML text: every "<" that does not
+// begin an end tag, a comment, a declaration or a processing instruction.
+std::size_t MarkupCount(std::string_view xml) {
+  std::size_t count = 0;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1))
+    if (at + 1 == xml.size() || (xml[at + 1] != '/' && xml[at + 1] != '!' && xml[at + 1] != '?')) ++count;
+  return count;
+}
+
+}  // namespace
+
 Workbook::Workbook(std::string bytes) : Workbook(Package(std::move(bytes))) {}
 
 Workbook::Workbook(Package package) : package_(std::move(package)) { Load(); }
@@ -163,6 +176,11 @@ pugi::xml_document& Workbook::Document(const std::string& part) {
   if (auto it = documents_.find(part); it != documents_.end()) return *it->second;
   const auto content = package_.Read(part);
   if (!content) throw std::runtime_error("the workbook has no part " + part);
+  // Bytes are bounded by the package; the tree of a part of empty elements is
+  // some twenty times their size, so their number is bounded before parsing.
+  if (MarkupCount(*content) > kMaxPartElements)
+    throw std::runtime_error("the workbook part " + part + " has more than the limit of " +
+                             std::to_string(kMaxPartElements) + " elements");
   auto doc = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result = doc->load_buffer(content->data(), content->size(), kParseOptions);
   if (!result) throw std::runtime_error("the workbook part " + part + " is not valid XML: " + result.description());
@@ -289,6 +307,9 @@ void Workbook::IndexCells() {
         if (++column > kMaxColumn) throw std::runtime_error("the worksheet has too many columns");
         c.append_attribute("r") = CellName({r, column}).c_str();
       }
+      if (cells_.size() >= kMaxSheetCells)
+        throw std::runtime_error("the worksheet has more than the limit of " + std::to_string(kMaxSheetCells) +
+                                 " cells");
       cells_[{r, column}] = c;
       pugi::xml_node f = Child(c, "f");
       if (f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref") && *f.text().get() != '\0')

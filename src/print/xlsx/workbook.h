@@ -22,6 +22,12 @@
 
 namespace vesk::print::xlsx {
 
+// What one workbook may hold: elements in one XML part (counted before it is
+// parsed: 64 MB of empty cells would be 16 million, several GB as a tree) and
+// cells of the sheet indexed.
+inline constexpr std::size_t kMaxPartElements = 4u << 20;
+inline constexpr std::size_t kMaxSheetCells = 1u << 20;
+
 class Workbook {
  public:
   // Throws std::runtime_error with the reason for a file that is no workbook.
