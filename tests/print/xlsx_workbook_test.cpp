@@ -445,6 +445,32 @@ TEST_F(XlsxWorkbookTest, PartsOfMillionsOfEmptyElementsAreRefused) {
   EXPECT_EQ(wide.Formula({64, 1}), "7");
 }
 
+// Cells that carry shared formulas: writing into one member gives every
+// member of its group (and no other cell) a formula of its own; groups of
+// one cell each, the shape that made filling quadratic, stay independent.
+TEST_F(XlsxWorkbookTest, WritingIntoASharedFormulaUnsharesOnlyItsGroup) {
+  const std::string sheet = Sheet(
+      "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>0</v></c>"
+      "<c r=\"C1\"><f t=\"shared\" ref=\"C1\" si=\"1\">D1+1</f></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>0</v></c>"
+      "<c r=\"C2\"><f t=\"shared\" ref=\"C2\" si=\"2\">D2+2</f></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/></c>"
+      "<c r=\"C3\"><f t=\"shared\" ref=\"C3\" si=\"3\">D3+3</f></c></row>");
+  Workbook book(Package::FromFile(WithPart("xl/worksheets/sheet1.xml", sheet, Out("shared.xlsx"))));
+  book.SetValue({2, 1}, "5");
+  book.SetValue({2, 3}, "6");
+  book.Save(Out("filled.xlsx"));
+  const std::string saved = *Package::FromFile(Out("filled.xlsx")).Read("xl/worksheets/sheet1.xml");
+  EXPECT_NE(saved.find("<f>B1*2</f>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<f>B3*2</f>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("si=\"1\">D1+1</f>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("si=\"3\">D3+3</f>"), std::string::npos) << saved;
+  Workbook again = Workbook::FromFile(Out("filled.xlsx"));
+  const std::pair<CellRef, const char*> expected[] = {{{1, 1}, "=B1*2"}, {{2, 1}, "5"},      {{3, 1}, "=B3*2"},
+                                                      {{1, 3}, "=D1+1"}, {{2, 3}, "6"},      {{3, 3}, "=D3+3"}};
+  for (const auto& [cell, formula] : expected) EXPECT_EQ(again.Formula(cell), formula) << CellName(cell);
+}
+
 // Each conversion has a profile of its own, named for its process, and removes it.
 TEST_F(XlsxWorkbookTest, ConcurrentConversionsOfTwoProcessesUseOwnProfilesAndLeaveNone) {
   const std::string wrapper = Out("soffice.sh");

@@ -312,8 +312,10 @@ void Workbook::IndexCells() {
                                  " cells");
       cells_[{r, column}] = c;
       pugi::xml_node f = Child(c, "f");
-      if (f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref") && *f.text().get() != '\0')
-        shared_formulas_[f.attribute("si").value()] = {{r, column}, f.text().get()};
+      if (!f || std::string_view(f.attribute("t").value()) != "shared") continue;
+      const std::string si = f.attribute("si").value();
+      shared_members_[si].push_back({{r, column}, c});
+      if (f.attribute("ref") && *f.text().get() != '\0') shared_formulas_[si] = {{r, column}, f.text().get()};
     }
   }
 }
@@ -447,17 +449,18 @@ void Workbook::UnshareFormula(pugi::xml_node c) {
   const auto shared = shared_formulas_.find(si);
   if (shared == shared_formulas_.end()) return;
   // Every cell of the group gets its own formula, so none depends on this one.
-  for (const auto& [at, cell] : cells_) {
+  for (const auto& [at, cell] : shared_members_[si]) {
     pugi::xml_node cf = Child(cell, "f");
     if (!cf || std::string_view(cf.attribute("t").value()) != "shared" || si != cf.attribute("si").value()) continue;
-    const std::string text = ShiftFormula(shared->second.formula, at.first - shared->second.origin.row,
-                                          at.second - shared->second.origin.column);
+    const std::string text = ShiftFormula(shared->second.formula, at.row - shared->second.origin.row,
+                                          at.column - shared->second.origin.column);
     cf.remove_attribute("t");
     cf.remove_attribute("ref");
     cf.remove_attribute("si");
     cf.text().set(text.c_str());
   }
   shared_formulas_.erase(shared);
+  shared_members_.erase(si);
 }
 
 void Workbook::ClearContent(pugi::xml_node c) {

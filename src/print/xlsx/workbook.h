@@ -67,6 +67,10 @@ class Workbook {
     CellRef origin;
     std::string formula;
   };
+  struct SharedMember {
+    CellRef at;
+    pugi::xml_node c;
+  };
 
   pugi::xml_document& Document(const std::string& part);
   void Load();
@@ -100,6 +104,7 @@ class Workbook {
   std::map<int, pugi::xml_node> rows_;
   std::map<std::pair<int, int>, pugi::xml_node> cells_;  // (row, column)
   std::map<std::string, SharedFormula> shared_formulas_;  // by si
+  std::map<std::string, std::vector<SharedMember>> shared_members_;  // the cells of each si
   std::vector<CheckBox> check_boxes_;
   std::string vml_part_;
   VmlDrawing vml_;
