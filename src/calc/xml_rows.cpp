@@ -1,5 +1,6 @@
 // A cursor's row as an XML element and back: one child element per field the
-// field filter takes, holding the value's text on this workstation.
+// field filter takes, holding the value's text on this workstation (names and
+// texts XML cannot carry escaped, see xml_row_escapes.h).
 
 #include <pugixml.hpp>
 
@@ -12,6 +13,7 @@
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
 #include "calc/wide_row_split.h"
+#include "calc/xml_row_escapes.h"
 #include "db/cursor/field_type.h"
 #include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
@@ -75,7 +77,9 @@ void vesk_api_002::XML_Save_Query_Row(int& err, pugi::xml_node element, TADOQuer
     for (int i = 0; i < cursor->FieldCount(); ++i) {
       TField& field = cursor->Fields(i);
       if (!taken.Takes(field.FieldName())) continue;
-      element.append_child(field.FieldName().c_str()).text().set(field.AsString().c_str());
+      element.append_child(vesk::calc::XmlElementName(field.FieldName()).c_str())
+          .text()
+          .set(vesk::calc::XmlText(field.AsString()).c_str());
     }
   });
 }
@@ -101,10 +105,13 @@ void vesk_api_002::XML_Load_Query_Row(int& err, pugi::xml_node element, TADOQuer
       for (int i = 0; i < target->FieldCount(); ++i) {
         TField& field = target->Fields(i);
         if (!taken.Takes(field.FieldName())) continue;
-        const pugi::xml_node child = element.child(field.FieldName().c_str());
+        // Under its escaped name, or as a document of the original library may
+        // name it: a valid name with a text like an escape in it, unchanged.
+        pugi::xml_node child = element.child(vesk::calc::XmlElementName(field.FieldName()).c_str());
+        if (!child) child = element.child(field.FieldName().c_str());
         if (!child) continue;
         try {
-          AssignText(field, child.text().get());
+          AssignText(field, vesk::calc::TextFromXml(child.text().get()));
         } catch (const std::exception& e) {
           Internal_SetLastError(e.what());
         }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,87 @@ TEST_F(ExchangeTest, LoadConvertsByTheFieldsTypes) {
   EXPECT_EQ(IntValue("select count(*) from polis a, polis b where a.id=1 and b.id=2 and a.name=b.name and "
                      "a.summa=b.summa and a.born=b.born and a.note=b.note and a.flag=b.flag"),
             1);
+  api_->dbCloseCursor(err, from);
+  api_->dbCloseCursor(err, to);
+}
+
+// True when a strict XML 1.0 parser (expat) reads the file.
+bool WellFormed(const std::string& path) {
+  const std::string command =
+      "/usr/bin/python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' '" + path + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// Column names that are no XML names and texts XML cannot carry: escaped so
+// that the document is well-formed, read back as they were; valid names and
+// plain texts keep their layout.
+TEST_F(ExchangeTest, NamesAndTextsXmlCannotCarryAreEscapedAndReadBack) {
+  struct Column {
+    const char* name;
+    const char* element;
+    std::string value;
+    const char* text;  // as written, when it shows the layout
+  };
+  const Column columns[] = {
+      {"plain", "plain", "tab\tline\nend", "tab\tline\nend"},
+      {"Сумма", "Сумма", "Пётр_x и _x12_", "Пётр_x и _x12_"},
+      {"a b", "a_x0020_b", "ctl\x01\x0B\x1F!", "ctl_x0001__x000B__x001F_!"},
+      {"1x", "_x0031_x", "_x0001_ and _x005F_ as typed", "_x005F_x0001_ and _x005F_x005F_ as typed"},
+      {"c&d", "c_x0026_d", "bad \xFF\xC0 bytes", "bad _xDCFF__xDCC0_ bytes"},
+      {"x:y", "x_x003A_y", "_x0041_ stays", "_x0041_ stays"},
+      {"_x0041_", "_x005F_x0041_", "<&>\"'", nullptr},
+  };
+  std::string create = "create table odd (id integer";
+  for (const Column& c : columns) create += std::string(", [") + c.name + "] text";
+  Exec(create + ")");
+  Exec("insert into odd (id) values (1)");
+  Exec("insert into odd (id) values (2)");
+  {
+    TADOQuery* q = Cursor("select * from odd where id=1", false);
+    q->Edit();
+    for (std::size_t i = 0; i < std::size(columns); ++i) q->Fields(static_cast<int>(i) + 1).SetAsString(columns[i].value);
+    q->Post();
+    int err = 0;
+    api_->dbCloseCursor(err, q);
+  }
+
+  TADOQuery* from = Cursor("select * from odd where id=1");
+  pugi::xml_document doc;
+  pugi::xml_node row = doc.append_child("row");
+  int err = -1;
+  api_->XML_Save_Query_Row(err, row, from, "EXCLUDE#ID#");
+  EXPECT_API_OK(*api_, err);
+  const std::string path = (appDir() / "odd.xml").string();
+  ASSERT_TRUE(doc.save_file(path.c_str(), "  ", pugi::format_default | pugi::format_no_declaration));
+  EXPECT_TRUE(WellFormed(path));
+  Names elements;
+  for (const Column& c : columns) {
+    elements.push_back(c.element);
+    if (c.text != nullptr) {
+      EXPECT_EQ(std::string(row.child_value(c.element)), c.text) << c.name;
+    }
+  }
+  EXPECT_EQ(ChildNames(row), elements);
+
+  pugi::xml_document read;
+  ASSERT_TRUE(read.load_file(path.c_str()));
+  TADOQuery* to = Cursor("select * from odd where id=2", false);
+  api_->XML_Load_Query_Row(err, read.child("row"), to, "EXCLUDE#ID#");
+  EXPECT_API_OK(*api_, err);
+  api_->dbCloseCursor(err, to);
+  TADOQuery* back = Cursor("select * from odd where id=2");
+  for (std::size_t i = 0; i < std::size(columns); ++i)
+    EXPECT_EQ(back->Fields(static_cast<int>(i) + 1).AsString(), columns[i].value) << columns[i].name;
+  api_->dbCloseCursor(err, back);
+
+  // A row as the Windows workstations write it: a valid name with an
+  // escape-like text in it stands as it is, and so do texts.
+  ASSERT_TRUE(read.load_string("<row><_x0041_>raw name</_x0041_><plain>_x0041_ _x00e9_</plain></row>"));
+  to = Cursor("select * from odd where id=2", false);
+  api_->XML_Load_Query_Row(err, read.child("row"), to, "EXCLUDE#ID#");
+  EXPECT_API_OK(*api_, err);
+  EXPECT_EQ(TextValue("select [_x0041_] from odd where id=2"), "raw name");
+  EXPECT_EQ(TextValue("select plain from odd where id=2"), "_x0041_ _x00e9_");
   api_->dbCloseCursor(err, from);
   api_->dbCloseCursor(err, to);
 }
