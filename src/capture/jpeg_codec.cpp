@@ -1,10 +1,12 @@
 #include "capture/jpeg_codec.h"
 
 // jpeglib.h needs FILE and size_t declared first.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <csetjmp>
 #include <fstream>
+#include <string>
 #include <jpeglib.h>
 
 #include "capture/capture_facility.h"
@@ -28,6 +30,31 @@ void OnError(j_common_ptr info) {
 }
 
 void Silent(j_common_ptr, int) {}
+
+// Called by libjpeg between passes and rows of a pass: ends a decoding that
+// goes past the scan or time limit through the error jump.
+struct DecodeWatch {
+  jpeg_progress_mgr base{};
+  ErrorManager* errors = nullptr;
+  std::chrono::steady_clock::time_point deadline;
+  bool limitHit = false;
+};
+
+// No object with a destructor may live here: the jump skips it.
+void OnProgress(j_common_ptr common) {
+  auto* watch = reinterpret_cast<DecodeWatch*>(common->progress);
+  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  char* message = watch->errors->message;
+  if (info->input_scan_number > kMaxJpegScans)
+    std::snprintf(message, JMSG_LENGTH_MAX, "больше %d проходов (scans) прогрессивного JPEG", kMaxJpegScans);
+  else if (std::chrono::steady_clock::now() > watch->deadline)
+    std::snprintf(message, JMSG_LENGTH_MAX, "декодирование дольше %lld с",
+                  static_cast<long long>(kMaxJpegDecodeTime.count()));
+  else
+    return;
+  watch->limitHit = true;
+  std::longjmp(watch->errors->jump, 1);
+}
 
 bool LooksLikeJpeg(std::span<const std::uint8_t> data) {
   return data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -76,17 +103,23 @@ Frame DecodeJpeg(std::span<const std::uint8_t> data, const std::string& what) {
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = OnError;
   errors.base.emit_message = Silent;
+  DecodeWatch watch;
+  watch.base.progress_monitor = OnProgress;
+  watch.errors = &errors;
+  watch.deadline = std::chrono::steady_clock::now() + kMaxJpegDecodeTime;
   Frame frame;
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&info);
+    if (watch.limitHit) throw JpegLimitError(what + ": " + errors.message);
     throw CaptureError(what + ": повреждённый JPEG (" + errors.message + ")");
   }
   jpeg_create_decompress(&info);
+  info.progress = &watch.base;
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
   if (static_cast<std::int64_t>(info.image_width) * info.image_height > kMaxJpegPixels) {
     jpeg_destroy_decompress(&info);
-    throw CaptureError(what + ": изображение " + std::to_string(info.image_width) + "x" +
+    throw JpegLimitError(what + ": изображение " + std::to_string(info.image_width) + "x" +
                        std::to_string(info.image_height) + " слишком велико");
   }
   info.out_color_space = JCS_RGB;
@@ -101,6 +134,26 @@ Frame DecodeJpeg(std::span<const std::uint8_t> data, const std::string& what) {
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return frame;
+}
+
+int CountJpegScans(std::span<const std::uint8_t> data) {
+  int scans = 0;
+  std::size_t at = 2;  // after SOI
+  while (at + 4 <= data.size()) {
+    if (data[at] != 0xFF) {  // coded data of a scan: on to the next marker
+      ++at;
+      continue;
+    }
+    const std::uint8_t marker = data[at + 1];
+    if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {  // stuffing, fill, restart
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) break;  // EOI
+    if (marker == 0xDA) ++scans;
+    at += 2 + ((static_cast<std::size_t>(data[at + 2]) << 8) | data[at + 3]);
+  }
+  return scans;
 }
 
 Frame LoadJpegFile(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "report/fr3_names.h"
+#include "report/picture_data.h"
 
 namespace vesk::report {
 
@@ -309,9 +310,11 @@ class Reader {
     if (bytes.isEmpty()) return;
     const int nameLength = static_cast<unsigned char>(bytes[0]);
     if (bytes.size() <= 1 + nameLength) return;
-    const QByteArray data = bytes.mid(1 + nameLength);
-    if (!o.picture.loadFromData(data) && data.size() > 4) o.picture.loadFromData(data.mid(4));
-    if (o.picture.isNull())
+    QString refusal;
+    o.picture = PictureFromData(bytes.mid(1 + nameLength), refusal);
+    if (!refusal.isEmpty())
+      Unsupported(QStringLiteral("picture %1: %2").arg(o.name, refusal));
+    else if (o.picture.isNull())
       Unsupported(QStringLiteral("picture %1 (image class %2)").arg(o.name, QString::fromLatin1(bytes.mid(1, nameLength))));
   }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "capture/capture_facility.h"
@@ -8,6 +13,7 @@
 #include "capture/jpeg_codec.h"
 #include "capture/v4l2_capture.h"
 #include "support/fake_capture.h"
+#include "support/hostile_jpeg.h"
 
 namespace vesk::test {
 namespace {
@@ -66,6 +72,41 @@ TEST(JpegCodec, RoundTripAndRefusals) {
     }
   }
   EXPECT_THROW(vesk::capture::DecodeJpeg(huge), CaptureError);
+}
+
+// A few bytes a scan, every scan a pass over the picture: up to the limit
+// the picture decodes; beyond it decoding stops with the reason, from bytes
+// and from a picked file alike.
+TEST(JpegCodec, ProgressivePicturesOfTooManyScansAreRefused) {
+  using vesk::capture::JpegLimitError;
+  using vesk::capture::kMaxJpegScans;
+  const int accepted[] = {1, 10, kMaxJpegScans};
+  for (int scans : accepted) {
+    const Frame frame = vesk::capture::DecodeJpeg(ProgressiveJpegOfEmptyScans(64, 48, scans));
+    EXPECT_EQ(frame.width, 64) << scans;
+    EXPECT_EQ(frame.height, 48) << scans;
+  }
+  const std::string reason = "больше " + std::to_string(kMaxJpegScans) + " проходов (scans) прогрессивного JPEG";
+  for (int scans : {kMaxJpegScans + 1, 20000}) {
+    try {
+      vesk::capture::DecodeJpeg(ProgressiveJpegOfEmptyScans(64, 48, scans), "кадр");
+      ADD_FAILURE() << scans << " scans decoded";
+    } catch (const JpegLimitError& e) {
+      EXPECT_EQ(std::string(e.what()), "кадр: " + reason);
+    }
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("scans_" + std::to_string(::getpid()) + ".jpg")).string();
+  const auto bytes = ProgressiveJpegOfEmptyScans(640, 480, 20000);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  try {
+    vesk::capture::LoadJpegFile(path);
+    ADD_FAILURE() << "the file decoded";
+  } catch (const JpegLimitError& e) {
+    EXPECT_EQ(std::string(e.what()), "файл \"" + path + "\": " + reason);
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(V4l2Facility, ListsOnlyCaptureNodesAndRefusesUnknownIndexes) {

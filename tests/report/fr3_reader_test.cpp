@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
 #include "report/fr3_reader.h"
 #include "report/report_fixture.h"
+#include "support/hostile_jpeg.h"
 
 namespace vesk::report {
 namespace {
@@ -47,6 +52,37 @@ TEST(Fr3Reader, PictureColoursAndShapes) {
   EXPECT_EQ(title.objects[2].fill, QColor(255, 255, 0));  // Delphi 0x00FFFF is BGR: yellow
   EXPECT_EQ(t.pages[0].bands[1].condition, "UserData.\"city\"");
   EXPECT_FALSE(ColorFromDelphi(536870911).isValid());  // clNone
+}
+
+// A template whose picture is a JPEG (class TJPEGImage), with or without the
+// 4-byte size some classes write before the data.
+std::string PictureTemplate(const std::vector<std::uint8_t>& jpeg, bool sized) {
+  QByteArray data("\x0ATJPEGImage", 11);
+  if (sized) {
+    const auto size = static_cast<quint32>(jpeg.size());
+    for (int shift = 0; shift < 32; shift += 8) data.append(static_cast<char>((size >> shift) & 0xFF));
+  }
+  data.append(reinterpret_cast<const char*>(jpeg.data()), static_cast<qsizetype>(jpeg.size()));
+  return "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Height=\"40\">"
+         "<TfrxPictureView Name=\"Photo\" Left=\"0\" Top=\"0\" Width=\"64\" Height=\"48\" Picture.PropData=\"" +
+         data.toHex().toUpper().toStdString() + "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+}
+
+// Qt's JPEG reader has no limit of scans or time: a progressive JPEG of
+// thousands of empty scans is refused (and named in the log), one within the
+// limit is read.
+TEST(Fr3Reader, JpegPicturesOfTooManyScansAreLeftOut) {
+  for (bool sized : {false, true}) {
+    Log.clear();
+    const ReportTemplate ok = ReadFr3(PictureTemplate(test::ProgressiveJpegOfEmptyScans(64, 48, 10), sized), Collect);
+    EXPECT_EQ(ok.pages[0].bands[0].objects[0].picture.size(), QSize(64, 48)) << sized;
+    EXPECT_FALSE(Logged("picture")) << sized;
+
+    const ReportTemplate hostile =
+        ReadFr3(PictureTemplate(test::ProgressiveJpegOfEmptyScans(640, 480, 20000), sized), Collect);
+    EXPECT_TRUE(hostile.pages[0].bands[0].objects[0].picture.isNull()) << sized;
+    EXPECT_TRUE(Logged("picture Photo: рисунок JPEG: больше 500 проходов (scans) прогрессивного JPEG")) << sized;
+  }
 }
 
 TEST(Fr3Reader, NamesWhatItLeavesOut) {
