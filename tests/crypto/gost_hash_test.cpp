@@ -134,8 +134,26 @@ TEST_F(GostHashTest, XmlHashIgnoresWhatCanonicalisationRemovesAndSeesEveryValue)
 
 TEST_F(GostHashTest, XmlHashTakesAttachmentsOfMoreThanTenMegabytes) {
   const std::string attachment(12 << 20, 'A');
-  EXPECT_EQ(HashXml("<doc><file>" + attachment + "</file></doc>"),
-            Base64OfHex(Hash("<doc><file>" + attachment + "</file></doc>")));
+  const std::string expected = Base64OfHex(Hash("<doc><file>" + attachment + "</file></doc>"));
+  EXPECT_EQ(HashXml("<doc><file>" + attachment + "</file></doc>"), expected);
+  // a CDATA section is written as the text it holds, around markup too
+  EXPECT_EQ(HashXml("<doc><file><![CDATA[" + attachment + "]]></file></doc>"), expected);
+  EXPECT_EQ(HashXml("<doc><file>" + attachment.substr(0, 100) + "<![CDATA[" + attachment.substr(100) +
+                    "]]></file></doc>"),
+            expected);
+  EXPECT_EQ(HashXml("<doc><file>A<!-- x -->" + attachment.substr(1) + "</file></doc>"), expected);
+}
+
+// Nested as deep as the parser allows, with a signature at the bottom that
+// is left out: the digest is that of the canonical form without it.
+TEST_F(GostHashTest, XmlHashTakesDocumentsNestedAsDeepAsAllowed) {
+  std::string open, close;
+  for (int level = 0; level < 254; ++level) {
+    open += "<e" + std::to_string(level % 7) + " n=\"" + std::to_string(level) + "\">";
+    close = "</e" + std::to_string(level % 7) + ">" + close;
+  }
+  const std::string signature = "<ds:Signature xmlns:ds=\"" + std::string(kDsig) + "\"><x>1</x></ds:Signature>";
+  EXPECT_EQ(HashXml(open + "t" + signature + close), Base64OfHex(Hash(open + "t" + close)));
 }
 
 // A document signed the way the XML hash is meant for: an enveloped
@@ -185,6 +203,23 @@ TEST_F(GostHashTest, CheckComparesTheStoredDigestWithTheComputedOne) {
   }
 }
 
+std::string BillionLaughs() {
+  std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY l0 \"lol\">\n";
+  for (int level = 1; level <= 9; ++level) {
+    xml += " <!ENTITY l" + std::to_string(level) + " \"";
+    for (int copy = 0; copy < 10; ++copy) xml += "&l" + std::to_string(level - 1) + ";";
+    xml += "\">\n";
+  }
+  return xml + "]>\n<lolz a=\"&l9;\">&l9;</lolz>";
+}
+
+std::string Nested(int depth) {
+  std::string xml;
+  for (int level = 0; level < depth; ++level) xml += "<a>";
+  for (int level = 0; level < depth; ++level) xml += "</a>";
+  return xml;
+}
+
 TEST_F(GostHashTest, DocumentsThatCannotBeHashedFailWithTheirReason) {
   struct Case {
     std::string xml;
@@ -195,12 +230,24 @@ TEST_F(GostHashTest, DocumentsThatCannotBeHashedFailWithTheirReason) {
       {"", "GOSTHashXML - текст не является правильным XML"},
       {"<!DOCTYPE doc [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><doc>&e;</doc>",
        "GOSTHashXML - документы XML с объявлением DOCTYPE не принимаются"},
+      {"<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE doc SYSTEM \"http://example.org/doc.dtd\"><doc/>",
+       "GOSTHashXML - документы XML с объявлением DOCTYPE не принимаются"},
+      // nested entities referenced from an attribute: 10^10 copies if expanded
+      {BillionLaughs(), "GOSTHashXML - документы XML с объявлением DOCTYPE не принимаются"},
+      {Nested(100000), "GOSTHashXML - элементы XML вложены глубже 256 уровней"},
+      {Nested(257), "GOSTHashXML - элементы XML вложены глубже 256 уровней"},
   };
   for (const auto& c : cases) {
     int err = 0;
     EXPECT_EQ(api_->GOSTHashXML(err, Utf8ToUtf16(c.xml)), u"");
     EXPECT_EQ(err, 255);
     EXPECT_EQ(api_->LastMessage().substr(0, std::string(c.message).size()), c.message);
+  }
+  for (const std::string& xml : {BillionLaughs(), Nested(100000)}) {
+    int err = 0;
+    EXPECT_FALSE(api_->GOSTHashCheckXML(err, Utf8ToUtf16(xml)));
+    EXPECT_EQ(err, 255);
+    EXPECT_NE(api_->LastMessage().find("GOSTHashCheckXML - "), std::string::npos) << api_->LastMessage();
   }
   int err = 0;
   const std::string xpath = Signed("<a/>", "AAAA", "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"/>");

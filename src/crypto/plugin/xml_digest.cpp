@@ -1,19 +1,17 @@
 #include "crypto/plugin/xml_digest.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
-#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include <libxml/c14n.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
-#include <libxml/xmlerror.h>
 
 #include "crypto/base64.h"
 #include "crypto/plugin/gost_digest.h"
+#include "crypto/plugin/xml_document.h"
 
 namespace vesk::gost {
 
@@ -41,51 +39,12 @@ constexpr Canonicalization kCanonicalizations[] = {
     {"http://www.w3.org/2001/10/xml-exc-c14n#WithComments", XML_C14N_EXCLUSIVE_1_0},
 };
 
-struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-struct ParserFree {
-  void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
-};
-
 struct XmlFree {
   void operator()(xmlChar* text) const { xmlFree(text); }
 };
 using XmlText = std::unique_ptr<xmlChar, XmlFree>;
 
 const char* Chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
-
-// The text comes as UTF-16, so an encoding named in its declaration is
-// history: it is parsed as the UTF-8 it was turned into. No network, no DTD.
-// Without libxml2's default limits: signed documents carry attachments as
-// Base64 text nodes of more than its 10 MB.
-DocPtr Parse(std::string_view xml) {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-  if (xml.size() > static_cast<std::size_t>(INT_MAX)) throw HashFailure("документ XML больше 2 ГБ");
-  std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlNewParserCtxt());
-  if (!ctxt) throw HashFailure("libxml2 не создала разборщик XML");
-  DocPtr doc(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                               XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                   XML_PARSE_HUGE));
-  if (!doc || !ctxt->wellFormed) {
-    const xmlError* error = xmlCtxtGetLastError(ctxt.get());
-    std::string message = "текст не является правильным XML";
-    if (error != nullptr && error->message != nullptr) {
-      std::string detail = error->message;
-      while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-      message += " (строка " + std::to_string(error->line) + "): " + detail;
-    }
-    throw HashFailure(message);
-  }
-  // Entities would make the digest depend on what the declarations point at;
-  // signed documents (SOAP among them) carry no DTD.
-  if (doc->intSubset != nullptr || doc->extSubset != nullptr)
-    throw HashFailure("документы XML с объявлением DOCTYPE не принимаются");
-  return doc;
-}
 
 bool IsElement(const xmlNode* node, const char* ns, const char* name) {
   return node->type == XML_ELEMENT_NODE && node->ns != nullptr && xmlStrEqual(node->ns->href, BAD_CAST ns) &&
@@ -126,14 +85,28 @@ struct DigestRecipe {
   std::vector<std::string> inclusivePrefixes;
 };
 
+// Every node of the excluded subtrees, attributes included, found once, so
+// that the visibility test below costs the same at any depth.
+std::unordered_set<const void*> HiddenNodes(const std::vector<xmlNode*>& excluded) {
+  std::unordered_set<const void*> hidden;
+  std::vector<xmlNode*> pending(excluded.begin(), excluded.end());
+  while (!pending.empty()) {
+    xmlNode* node = pending.back();
+    pending.pop_back();
+    if (!hidden.insert(node).second) continue;
+    if (node->type == XML_ELEMENT_NODE)
+      for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+        hidden.insert(attribute);
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) pending.push_back(child);
+  }
+  return hidden;
+}
+
 // Called by libxml2 for every node; namespace nodes come with their element
 // as parent (the two structures keep `type` at the same place).
-int IsVisible(void* recipe, xmlNode* node, xmlNode* parent) {
-  const auto& excluded = static_cast<const DigestRecipe*>(recipe)->excluded;
-  for (xmlNode* n = node != nullptr && node->type != XML_NAMESPACE_DECL ? node : parent; n != nullptr;
-       n = n->parent)
-    if (std::find(excluded.begin(), excluded.end(), n) != excluded.end()) return 0;
-  return 1;
+int IsVisible(void* hidden, xmlNode* node, xmlNode* parent) {
+  const void* n = node != nullptr && node->type != XML_NAMESPACE_DECL ? static_cast<const void*>(node) : parent;
+  return static_cast<const std::unordered_set<const void*>*>(hidden)->count(n) == 0 ? 1 : 0;
 }
 
 int WriteToHasher(void* hasher, const char* bytes, int length) {
@@ -149,7 +122,8 @@ Digest DigestOf(xmlDoc* doc, DigestRecipe& recipe) {
   std::vector<xmlChar*> prefixes;
   for (auto& prefix : recipe.inclusivePrefixes) prefixes.push_back(BAD_CAST prefix.data());
   prefixes.push_back(nullptr);
-  const int written = xmlC14NExecute(doc, IsVisible, &recipe, recipe.mode,
+  auto hidden = HiddenNodes(recipe.excluded);
+  const int written = xmlC14NExecute(doc, IsVisible, &hidden, recipe.mode,
                                      recipe.inclusivePrefixes.empty() ? nullptr : prefixes.data(), 0, out);
   const int closed = xmlOutputBufferClose(out);
   if (written < 0 || closed < 0) throw HashFailure("libxml2 не смогла привести документ XML к канонической форме");
@@ -201,7 +175,7 @@ DigestRecipe RecipeOf(xmlNode* reference, xmlNode* signature) {
 }  // namespace
 
 std::string DocumentDigestValue(std::string_view utf8Xml) {
-  DocPtr doc = Parse(utf8Xml);
+  DocPtr doc = ParseDocument(utf8Xml);
   DigestRecipe recipe;
   CollectSignatures(xmlDocGetRootElement(doc.get()), recipe.excluded);
   const Digest digest = DigestOf(doc.get(), recipe);
@@ -209,7 +183,7 @@ std::string DocumentDigestValue(std::string_view utf8Xml) {
 }
 
 bool DocumentDigestsMatch(std::string_view utf8Xml) {
-  DocPtr doc = Parse(utf8Xml);
+  DocPtr doc = ParseDocument(utf8Xml);
   std::vector<xmlNode*> signatures;
   CollectSignatures(xmlDocGetRootElement(doc.get()), signatures);
   bool found = false;
