@@ -70,18 +70,23 @@ std::string PictureTemplate(const std::vector<std::uint8_t>& jpeg, bool sized) {
 
 // Qt's JPEG reader has no limit of scans or time: a progressive JPEG of
 // thousands of empty scans is refused (and named in the log), one within the
-// limit is read.
+// limit is read; grey ones by the limited decoder, CMYK ones (which it does
+// not turn into RGB) by Qt's reader once their scans are counted.
 TEST(Fr3Reader, JpegPicturesOfTooManyScansAreLeftOut) {
-  for (bool sized : {false, true}) {
-    Log.clear();
-    const ReportTemplate ok = ReadFr3(PictureTemplate(test::ProgressiveJpegOfEmptyScans(64, 48, 10), sized), Collect);
-    EXPECT_EQ(ok.pages[0].bands[0].objects[0].picture.size(), QSize(64, 48)) << sized;
-    EXPECT_FALSE(Logged("picture")) << sized;
+  for (int components : {1, 4}) {
+    for (bool sized : {false, true}) {
+      Log.clear();
+      const ReportTemplate ok =
+          ReadFr3(PictureTemplate(test::ProgressiveJpegOfEmptyScans(64, 48, 10, components), sized), Collect);
+      EXPECT_EQ(ok.pages[0].bands[0].objects[0].picture.size(), QSize(64, 48)) << components << sized;
+      EXPECT_FALSE(Logged("picture")) << components << sized;
 
-    const ReportTemplate hostile =
-        ReadFr3(PictureTemplate(test::ProgressiveJpegOfEmptyScans(640, 480, 20000), sized), Collect);
-    EXPECT_TRUE(hostile.pages[0].bands[0].objects[0].picture.isNull()) << sized;
-    EXPECT_TRUE(Logged("picture Photo: рисунок JPEG: больше 500 проходов (scans) прогрессивного JPEG")) << sized;
+      const ReportTemplate hostile =
+          ReadFr3(PictureTemplate(test::ProgressiveJpegOfEmptyScans(640, 480, 20000, components), sized), Collect);
+      EXPECT_TRUE(hostile.pages[0].bands[0].objects[0].picture.isNull()) << components << sized;
+      EXPECT_TRUE(Logged("picture Photo: рисунок JPEG: больше 500 проходов (scans) прогрессивного JPEG"))
+          << components << sized;
+    }
   }
 }
 
