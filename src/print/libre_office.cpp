@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "print/run_program.h"
+#include "print/shared_office.h"
 #include "rtl/settings.h"
 #include "rtl/temporary_folder.h"
 
@@ -34,8 +35,11 @@ std::string ConvertWithLibreOffice(const std::string& source, const std::string&
   std::error_code ec;
   const fs::path target = outdir / (from.stem().string() + "." + format);
   fs::remove(target, ec);
-  // A profile per conversion: two conversions never share one (LibreOffice
-  // hands the job to the instance that holds a profile), and none is left behind.
+  std::string why;
+  if (ConvertOnSharedOffice(from.string(), format, target.string(), why)) return target.string();
+  // Without the shared LibreOffice, one of its own with a profile per
+  // conversion: two conversions never share one (LibreOffice hands the job to
+  // the instance that holds a profile), and none is left behind.
   const rtl::TemporaryFolder profile("vesk-lo-" + std::to_string(::getpid()) + "-");
   ProgramRun run;
   run.args = {soffice, "-env:UserInstallation=file://" + profile.Path(), "--headless", "--norestore",

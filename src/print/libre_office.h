@@ -1,12 +1,14 @@
 #pragma once
 
 // LibreOffice headless as a converter: a legacy .xls template to .xlsx, a
-// filled workbook to PDF, a report's spreadsheet to .xls. Each conversion runs
-// with a fresh profile of its own (/tmp/vesk-lo-<pid>-XXXXXX, removed
-// afterwards), so a LibreOffice the user has open, or another conversion, does
-// not take the job. VESK_SOFFICE names the program (default soffice),
-// VESK_SOFFICE_TIMEOUT_S bounds each conversion (default 120): at the limit
-// LibreOffice and everything it started are killed before its profile goes.
+// filled workbook to PDF, a report's spreadsheet to .xls. Conversions go to the
+// LibreOffice the user's processes share (print/shared_office.h); when it
+// cannot be had, each runs a LibreOffice of its own with a fresh profile
+// (/tmp/vesk-lo-<pid>-XXXXXX, removed afterwards), so a LibreOffice the user
+// has open, or another conversion, does not take the job. VESK_SOFFICE names
+// the program (default soffice), VESK_SOFFICE_TIMEOUT_S bounds each conversion
+// (default 120): at the limit LibreOffice and everything it started are killed
+// before its profile goes.
 
 #include <string>
 
