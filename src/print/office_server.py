@@ -19,6 +19,7 @@ import time
 FOLDER, SOCKET, SOFFICE = sys.argv[1], sys.argv[2], sys.argv[3]
 IDLE, START_TIMEOUT = float(sys.argv[4]), float(sys.argv[5])
 MAX_REQUEST = 65536
+SEED = "profile-seed"
 
 # Spreadsheet and text filters by the format names the library uses.
 CALC_FILTERS = {"pdf": ("calc_pdf_Export", ""), "xlsx": ("Calc Office Open XML", ""),
@@ -52,19 +53,24 @@ class Office:
     """One soffice and the UNO desktop that drives it."""
 
     def __init__(self):
-        import uno  # noqa: F401  (python3-uno)
         self.process = None
         self.desktop = None
         self.profile = None
 
     def start(self):
-        import uno
+        from urllib.request import pathname2url
         self.profile = os.path.join(FOLDER, "profile-%d-%s" % (os.getpid(), secrets.token_hex(4)))
+        # A profile LibreOffice left cleanly starts faster than a new one.
+        try:
+            shutil.copytree(os.path.join(FOLDER, SEED), self.profile, symlinks=True)
+        except OSError:
+            shutil.rmtree(self.profile, ignore_errors=True)
         pipe = "vesk-office-%s" % secrets.token_hex(16)
         self.process = subprocess.Popen(
-            [SOFFICE, "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile), "--headless", "--invisible",
+            [SOFFICE, "-env:UserInstallation=file://" + pathname2url(self.profile), "--headless", "--invisible",
              "--norestore", "--nologo", "--nodefault", "--nolockcheck", "--accept=pipe,name=%s;urp;" % pipe],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        import uno  # python3-uno, loaded while LibreOffice starts
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         deadline = time.monotonic() + START_TIMEOUT
@@ -102,6 +108,13 @@ class Office:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
             pass
+        if self.process.returncode == 0:  # ended cleanly: its profile seeds the next one
+            seed = os.path.join(FOLDER, SEED)
+            shutil.rmtree(seed, ignore_errors=True)
+            try:
+                os.rename(self.profile, seed)
+            except OSError:
+                pass
         # The launcher waits for soffice.bin; whatever is left of them now goes.
         for pid in children_of(os.getpid()):
             try:
@@ -225,18 +238,21 @@ def serve(status_fd):
     os.rename(staging, path)  # seen only once it answers
     mine = os.stat(path).st_ino
     status_fd = report(status_fd, "ready")
-    last = time.monotonic()
+    last = checked = time.monotonic()
     try:
         while True:
             ready, _, _ = select.select([listener], [], [], 1.0)
-            if not ready:
-                if time.monotonic() - last > IDLE or no_clients(clients):
+            # Checked each second however often clients knock.
+            if time.monotonic() - checked >= 1.0:
+                checked = time.monotonic()
+                if checked - last > IDLE or no_clients(clients):
                     break
                 try:
                     if os.stat(path).st_ino != mine:
                         break  # replaced: another server took over
                 except FileNotFoundError:
                     break
+            if not ready:
                 continue
             conn, _ = listener.accept()
             with conn:

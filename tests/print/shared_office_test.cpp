@@ -74,11 +74,13 @@ class SharedOfficeTest : public AppDirTest {
     fs::create_directories(out);
     return Text(print::ConvertWithLibreOffice(workbook, "csv", out.string()));
   }
-  // What the runtime folder holds besides its lock files.
+  // What the runtime folder holds besides its lock files and the profile kept
+  // to start the next office from.
   std::set<std::string> Left() {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder()))
-      if (entry.path().extension() != ".lock") names.insert(entry.path().filename().string());
+      if (entry.path().extension() != ".lock" && entry.path().filename() != "profile-seed")
+        names.insert(entry.path().filename().string());
     return names;
   }
   std::optional<ScopedEnv> dir_;
@@ -108,6 +110,9 @@ TEST_F(SharedOfficeTest, OneOfficeServesEveryConversionAndIsStartedAgainWhenItDi
   // The last API object of the only process that used it goes: the office ends
   // and leaves neither its socket nor its profile.
   { vesk_api_032 api(17, nullptr, false, nullptr, nullptr, nullptr); }
+  bool unpublished = false;  // asked often meanwhile, as a waiting client would
+  for (int i = 0; i < 600 && !unpublished; ++i, ::usleep(100000)) unpublished = print::SharedOfficePid() == 0;
+  EXPECT_TRUE(unpublished) << "knocking kept it running";
   EXPECT_TRUE(EndsSoon(second));
   for (int i = 0; i < 100 && !Left().empty(); ++i) ::usleep(100000);
   EXPECT_EQ(Left(), std::set<std::string>{});
