@@ -1,6 +1,11 @@
 // Filling an Excel form on our .xlsx engine, load to save: a 40x11 template
 // with 50 marker cells and 2 check boxes (built from the LibreOffice-made test
 // workbook), markers resolved from memory so only the workbook work counts.
+// The same form as a legacy .xls: its first fill (converted by LibreOffice)
+// and every later one (the kept conversion). Printing the filled form to PDF:
+// the first print of a session (the shared LibreOffice starts), a later one,
+// and a LibreOffice of its own per print, beside the raw peer of one
+// `soffice --headless --convert-to pdf` run.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +13,13 @@
 #include <map>
 #include <string>
 
+#include "bench_support.h"
+#include "print/excel.h"
 #include "print/excel_markers.h"
+#include "print/libre_office.h"
+#include "print/run_program.h"
+#include "print/shared_office.h"
+#include "print/template_cache.h"
 #include "print/xlsx/workbook.h"
 
 namespace {
@@ -44,11 +55,12 @@ const std::string& TemplatePath() {
   return path;
 }
 
+std::string Resolve(const std::string& marker) { return "значение " + marker.substr(9, marker.size() - 10); }
+void Ignore(const std::string&) {}
+
 void BM_FillForm(benchmark::State& state) {
   const std::string path = TemplatePath();
   const std::string out = (Folder() / "filled.xlsx").string();
-  auto resolve = [](const std::string& marker) { return "значение " + marker.substr(9, marker.size() - 10); };
-  auto ignore = [](const std::string&) {};
   for (auto _ : state) {
     Workbook book = Workbook::FromFile(path);
     const auto used = book.Used();
@@ -56,7 +68,7 @@ void BM_FillForm(benchmark::State& state) {
       for (int column = used->first.column; column <= used->last.column; ++column) {
         const std::string text = book.Formula({row, column});
         if (text.find("##") == std::string::npos) continue;
-        const std::string value = vesk::print::ReplaceMarkers(text, text[0] == '=', resolve, ignore, ignore);
+        const std::string value = vesk::print::ReplaceMarkers(text, text[0] == '=', Resolve, Ignore, Ignore);
         if (value != text) book.SetValue({row, column}, value);
       }
     for (int i = 1; i <= book.CheckBoxCount(); ++i) book.SetCheckBoxValue(i, true);
@@ -64,5 +76,119 @@ void BM_FillForm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FillForm)->Unit(benchmark::kMillisecond);
+
+// The API object the Excel class reports through, in an application folder
+// of its own (the cache of converted templates), with the shared LibreOffice
+// in a runtime folder of its own and a print command that does nothing.
+vesk_api_032& Api() {
+  static vesk::bench::BenchApi bench("excel");
+  static const bool once = [] {
+    const fs::path office = Folder() / "office";
+    fs::create_directories(office);
+    fs::permissions(office, fs::perms::owner_all);
+    ::setenv("VESK_OFFICE_DIR", office.c_str(), 1);
+    ::setenv("VESK_PRINT_COMMAND", "true", 1);
+    return true;
+  }();
+  (void)once;
+  return bench.api();
+}
+
+const std::string& XlsTemplatePath() {
+  static const std::string path = [] {
+    Api();
+    const fs::path folder = Folder() / "xls";
+    fs::create_directories(folder);
+    return vesk::print::ConvertWithLibreOffice(TemplatePath(), "xls", folder.string());
+  }();
+  return path;
+}
+
+void FillOpened(vesk::print::Excel& excel) {
+  const auto range = excel.ScanRange();
+  for (int row = range.first.row; row <= range.last.row; ++row)
+    for (int column = range.first.column; column <= range.last.column; ++column) {
+      const std::string text = excel.GetCellFormula(row, column);
+      if (text.find("##") == std::string::npos) continue;
+      const std::string value = vesk::print::ReplaceMarkers(text, text[0] == '=', Resolve, Ignore, Ignore);
+      if (value != text) excel.SetCellValue(row, column, value);
+    }
+  for (int i = 1; i <= excel.GetCheckBoxCount(); ++i) excel.SetCheckBoxValue(i, true);
+}
+
+// Arg 0: the first fill of a stored .xls form (no kept conversion; the
+// shared LibreOffice running); 1: a later fill; 2: a fill that converts with a
+// LibreOffice of its own, as every fill did before conversions were kept.
+void BM_XlsFormFill(benchmark::State& state) {
+  const std::string xls = XlsTemplatePath();
+  const std::string out = (Folder() / "filled_xls.xlsx").string();
+  vesk::print::Excel warm(Api());
+  warm.OpenTemplate(xls, 1);
+  ::setenv("VESK_OFFICE_INSTANCE", state.range(0) == 2 ? "none" : "shared", 1);
+  for (auto _ : state) {
+    if (state.range(0) != 1) {
+      state.PauseTiming();
+      fs::remove_all(vesk::print::TemplateCacheFolder());
+      state.ResumeTiming();
+    }
+    vesk::print::Excel excel(Api());
+    excel.OpenTemplate(xls, 1);
+    if (!excel.HasSheet()) state.SkipWithError(Api().LastMessage().c_str());
+    FillOpened(excel);
+    excel.SaveAs(out);
+  }
+  ::unsetenv("VESK_OFFICE_INSTANCE");
+}
+BENCHMARK(BM_XlsFormFill)->Arg(0)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XlsFormFill)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Waits until the shared LibreOffice of the benchmark's runtime folder is gone.
+void NoSharedOffice() {
+  vesk::print::ReleaseSharedOffice();
+  for (int i = 0; i < 600 && vesk::print::SharedOfficePid() != 0; ++i) ::usleep(100000);
+}
+
+// Arg 0: the first print of a session; 1: a later print; 2: a LibreOffice of
+// its own per print (as every print was before the shared one).
+void BM_PrintOut(benchmark::State& state) {
+  vesk::print::Excel excel(Api());
+  excel.OpenTemplate(TemplatePath(), 0);
+  FillOpened(excel);
+  ::setenv("VESK_OFFICE_INSTANCE", state.range(0) == 2 ? "none" : "shared", 1);
+  if (state.range(0) == 1) excel.PrintOut();  // the session's first
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      state.PauseTiming();
+      NoSharedOffice();
+      state.ResumeTiming();
+    }
+    excel.PrintOut();
+  }
+  ::unsetenv("VESK_OFFICE_INSTANCE");
+}
+BENCHMARK(BM_PrintOut)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The raw peer: one `soffice --headless --convert-to pdf` of the filled form,
+// with a profile kept between runs (LibreOffice's own default).
+void BM_SofficeConvertToPdf(benchmark::State& state) {
+  const fs::path folder = Folder() / "raw";
+  fs::create_directories(folder);
+  const std::string filled = (folder / "filled.xlsx").string();
+  {
+    vesk::print::Excel excel(Api());
+    excel.OpenTemplate(TemplatePath(), 0);
+    FillOpened(excel);
+    excel.SaveAs(filled);
+  }
+  vesk::print::ProgramRun run;
+  run.args = {"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(), "--headless",
+              "--convert-to", "pdf", "--outdir", folder.string(), filled};
+  run.timeout = std::chrono::seconds(120);
+  run.what = "soffice";
+  run.quiet = true;
+  vesk::print::RunProgram(run);  // the profile made
+  for (auto _ : state) vesk::print::RunProgram(run);
+}
+BENCHMARK(BM_SofficeConvertToPdf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
