@@ -20,6 +20,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "print/office_server_py.h"
@@ -258,8 +259,14 @@ bool ConvertOnSharedOffice(const std::string& source, const std::string& format,
     if (!SendAll(connection, request)) continue;
     std::string answer;
     if (!ReadLine(connection, answer, Clock::now() + Timeout())) {
-      // Hung: the server's process group is its LibreOffice too.
-      if (const int pid = PeerPid(connection); pid > 0) ::kill(-pid, SIGKILL);
+      // Hung: the server's process group is its LibreOffice too; then its profile goes.
+      if (const int pid = PeerPid(connection); pid > 0) {
+        ::kill(-pid, SIGKILL);
+        std::error_code ec;
+        const std::string prefix = "profile-" + std::to_string(pid) + "-";
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+          if (entry.path().filename().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
+      }
       throw std::runtime_error("the shared LibreOffice did not finish converting " + fs::path(source).filename().string() +
                                " in time");
     }

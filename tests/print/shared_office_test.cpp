@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "api/Tvesk_api.h"
 #include "print/libre_office.h"
@@ -125,6 +126,52 @@ TEST_F(SharedOfficeTest, AnIdleOfficeEnds) {
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(EndsSoon(pid)) << "still running though idle and this process still uses it";
   EXPECT_NE(Csv(Template("form.xlsx"), "b").find("##POLIS#NOMER#"), std::string::npos);
+}
+
+// The processes of a process group, by the group's leader.
+std::vector<int> GroupOf(int leader) {
+  std::vector<int> pids;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat;
+    std::getline(std::ifstream(entry.path() / "stat"), stat);
+    const auto close = stat.rfind(") ");
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    int parent = 0, group = 0;
+    fields >> state >> parent >> group;
+    if (group == leader && state != "Z") pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+// A LibreOffice that stops answering in the middle of a conversion is killed
+// with its server and every process of theirs, and its profile goes; the next
+// conversion starts another.
+TEST_F(SharedOfficeTest, AnOfficeThatHangsIsKilledWithItsGroupAndItsProfileRemoved) {
+  EXPECT_NE(Csv(Template("form.xlsx"), "a").find("##POLIS#NOMER#"), std::string::npos);
+  const int server = print::SharedOfficePid();
+  ASSERT_GT(server, 0);
+  const std::vector<int> group = GroupOf(server);
+  ASSERT_GE(group.size(), 3u) << "the server, LibreOffice's launcher and soffice.bin";
+  for (int pid : group)
+    if (pid != server) ::kill(pid, SIGSTOP);
+  {
+    ScopedEnv limit("VESK_SOFFICE_TIMEOUT_S", "2");
+    try {
+      Csv(Template("form.xlsx"), "b");
+      ADD_FAILURE() << "a hung office answered";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("in time"), std::string::npos) << e.what();
+    }
+  }
+  for (int pid : group) EXPECT_TRUE(EndsSoon(pid)) << pid;
+  for (const auto& entry : fs::directory_iterator(folder()))
+    EXPECT_NE(entry.path().filename().string().rfind("profile-" + std::to_string(server) + "-", 0), 0u) << entry.path();
+  EXPECT_NE(Csv(Template("form.xlsx"), "c").find("##POLIS#NOMER#"), std::string::npos);
+  EXPECT_NE(print::SharedOfficePid(), server);
 }
 
 // Processes converting at the same moment start one office between them and
