@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -142,10 +143,18 @@ void BM_XlsFormFill(benchmark::State& state) {
 BENCHMARK(BM_XlsFormFill)->Arg(0)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XlsFormFill)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Waits until the shared LibreOffice of the benchmark's runtime folder is gone.
+// Waits until the shared LibreOffice of the benchmark's runtime folder has
+// ended, as at the start of a session.
 void NoSharedOffice() {
+  const int pid = vesk::print::SharedOfficePid();
   vesk::print::ReleaseSharedOffice();
-  for (int i = 0; i < 600 && vesk::print::SharedOfficePid() != 0; ++i) ::usleep(100000);
+  for (int i = 0; i < 600 && pid > 0; ++i, ::usleep(100000)) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.find(") ");
+    if (line.empty() || (state != std::string::npos && line[state + 2] == 'Z')) break;
+  }
 }
 
 // Arg 0: the first print of a session; 1: a later print; 2: a LibreOffice of

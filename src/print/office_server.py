@@ -109,12 +109,19 @@ class Office:
         except subprocess.TimeoutExpired:
             pass
         if self.process.returncode == 0:  # ended cleanly: its profile seeds the next one
+            # Replaced by renames, so a server copying the seed meanwhile gets the
+            # old one whole or an error (and starts from a new profile).
             seed = os.path.join(FOLDER, SEED)
-            shutil.rmtree(seed, ignore_errors=True)
+            old = self.profile + "-old"
+            try:
+                os.rename(seed, old)
+            except OSError:
+                pass
             try:
                 os.rename(self.profile, seed)
             except OSError:
                 pass
+            shutil.rmtree(old, ignore_errors=True)
         # The launcher waits for soffice.bin; whatever is left of them now goes.
         for pid in children_of(os.getpid()):
             try:
