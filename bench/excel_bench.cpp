@@ -3,7 +3,7 @@
 // workbook), markers resolved from memory so only the workbook work counts.
 // The same form as a legacy .xls: its first fill (converted by LibreOffice)
 // and every later one (the kept conversion). Printing the filled form to PDF:
-// the first print of a session (the shared LibreOffice starts), a later one,
+// the first print (the shared LibreOffice starts for it), a later one,
 // and a LibreOffice of its own per print, beside the raw peer of one
 // `soffice --headless --convert-to pdf` run.
 
@@ -144,7 +144,7 @@ BENCHMARK(BM_XlsFormFill)->Arg(0)->Arg(2)->Iterations(3)->Unit(benchmark::kMilli
 BENCHMARK(BM_XlsFormFill)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Waits until the shared LibreOffice of the benchmark's runtime folder has
-// ended, as at the start of a session.
+// ended, as before the first print of a user's day.
 void NoSharedOffice() {
   const int pid = vesk::print::SharedOfficePid();
   vesk::print::ReleaseSharedOffice();
@@ -157,14 +157,14 @@ void NoSharedOffice() {
   }
 }
 
-// Arg 0: the first print of a session; 1: a later print; 2: a LibreOffice of
-// its own per print (as every print was before the shared one).
+// Arg 0: a first print (no shared LibreOffice yet); 1: a later print; 2: a
+// LibreOffice of its own per print (as every print was before the shared one).
 void BM_PrintOut(benchmark::State& state) {
   vesk::print::Excel excel(Api());
   excel.OpenTemplate(TemplatePath(), 0);
   FillOpened(excel);
   ::setenv("VESK_OFFICE_INSTANCE", state.range(0) == 2 ? "none" : "shared", 1);
-  if (state.range(0) == 1) excel.PrintOut();  // the session's first
+  if (state.range(0) == 1) excel.PrintOut();  // the first, which starts the shared LibreOffice
   for (auto _ : state) {
     if (state.range(0) == 0) {
       state.PauseTiming();
