@@ -11,7 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench_support.h"
@@ -142,6 +145,64 @@ void BM_XlsFormFill(benchmark::State& state) {
 }
 BENCHMARK(BM_XlsFormFill)->Arg(0)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XlsFormFill)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A module's API object on a database with the host's schema, a calculation
+// row holding the 50 fields, and the .xls form stored with its mask made.
+vesk_api_032& FormModule() {
+  static std::unique_ptr<vesk_api_032> module = [] {
+    vesk_api_032& api = Api();
+    auto exec = [&](const std::string& sql) {
+      int err = 0;
+      api.dbExecuteQueryGO(err, sql);
+      if (err != 0) throw std::runtime_error(api.LastMessage());
+    };
+    std::ifstream schema(VESK_SOURCE_DIR "/sql/host_schema.sql", std::ios::binary);
+    exec(std::string(std::istreambuf_iterator<char>(schema), {}));
+    exec("insert into _vesk_meta_data_ (id,versiya,id_product,deleted) values (12,'v1',3,0)");
+    exec("insert into _vesk_moduli_ (id,id_produkta,versiya_meta_data) values (10,3,'v1')");
+    std::string columns, values;
+    for (int i = 1; i <= 50; ++i) {
+      columns += ", f" + std::to_string(i) + " varchar(40)";
+      values += ", 'значение " + std::to_string(i) + "'";
+    }
+    exec("create table polis (id integer, calc_id integer" + columns + ")");
+    exec("insert into polis values (1, 7" + values + ")");
+    int err = 0;
+    auto first = std::make_unique<vesk_api_032>(10, &api, false, nullptr, nullptr, nullptr);
+    first->Internal_Generate_Simple_Meta_Data(err, "polis", "calc_id", false);
+    exec("update _vesk_meta_data_tables_ set meta_table_name='POLIS'");
+    exec("update _vesk_meta_data_columns_ set meta_column_name=upper(column_name)");
+    const long id = first->dbAddUpdateFileToStore(err, XlsTemplatePath(), 0, false);
+    exec("insert into _vesk_excel_forms_ (id,name,id_meta_data,id_form_in_file_store) values (" + std::to_string(id) +
+         ",'Полис',12," + std::to_string(id) + ")");
+    auto loaded = std::make_unique<vesk_api_032>(10, &api, false, nullptr, nullptr, nullptr);  // the registry preloaded
+    loaded->Excel_Generate_PrintFrom_Mask(err, "Полис", 0);
+    if (err != 0) throw std::runtime_error(loaded->LastMessage());
+    ::setenv("VESK_VIEW_COMMAND", "true", 1);
+    return loaded;
+  }();
+  return *module;
+}
+
+// The whole operation a module calls: Excel_PrintForm of the stored .xls form,
+// shown (the viewer does nothing). Arg 0: its first fill (no kept
+// conversion); 1: a later one.
+void BM_XlsFormPrintFormShown(benchmark::State& state) {
+  vesk_api_032& module = FormModule();
+  int err = 0;
+  module.Excel_PrintForm(err, "Полис", 7, true);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      state.PauseTiming();
+      fs::remove_all(vesk::print::TemplateCacheFolder());
+      state.ResumeTiming();
+    }
+    module.Excel_PrintForm(err, "Полис", 7, true);
+    if (err != 0) state.SkipWithError(module.LastMessage().c_str());
+  }
+}
+BENCHMARK(BM_XlsFormPrintFormShown)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XlsFormPrintFormShown)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Waits until the shared LibreOffice of the benchmark's runtime folder has
 // ended, as before the first print of a user's day.
