@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,24 @@ TEST_F(SharedOfficeTest, AnOfficeThatHangsIsKilledWithItsGroupAndItsProfileRemov
     EXPECT_NE(entry.path().filename().string().rfind("profile-" + std::to_string(server) + "-", 0), 0u) << entry.path();
   EXPECT_NE(Csv(Template("form.xlsx"), "c").find("##POLIS#NOMER#"), std::string::npos);
   EXPECT_NE(print::SharedOfficePid(), server);
+}
+
+// LibreOffice dies under a running server: the server starts another for the
+// next conversion.
+TEST_F(SharedOfficeTest, ALibreOfficeThatDiedUnderItsServerIsStartedAgain) {
+  EXPECT_NE(Csv(Template("form.xlsx"), "a").find("##POLIS#NOMER#"), std::string::npos);
+  const int server = print::SharedOfficePid();
+  ASSERT_GT(server, 0);
+  std::vector<int> office = GroupOf(server);
+  office.erase(std::remove(office.begin(), office.end(), server), office.end());
+  ASSERT_FALSE(office.empty());
+  for (int pid : office) ::kill(pid, SIGKILL);
+  for (int pid : office) ASSERT_TRUE(EndsSoon(pid)) << pid;
+  EXPECT_NE(Csv(Template("form.xlsx"), "b").find("##POLIS#NOMER#"), std::string::npos);
+  EXPECT_EQ(print::SharedOfficePid(), server);
+  const std::vector<int> again = GroupOf(server);
+  EXPECT_GE(again.size(), 2u) << "no LibreOffice under the server";
+  for (int pid : again) EXPECT_TRUE(std::find(office.begin(), office.end(), pid) == office.end()) << pid;
 }
 
 // Processes converting at the same moment start one office between them and
