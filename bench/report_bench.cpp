@@ -2,7 +2,10 @@
 // and footer) exported to PDF by the report engine, beside the floor: the same
 // texts drawn at the same positions directly with QPdfWriter. Target: the
 // engine takes at most twice the floor. Pages per second are reported as a
-// counter.
+// counter. The same report exported to XLS, which LibreOffice converts: on the
+// LibreOffice the user's processes share (started before the first
+// measurement) and with a LibreOffice of its own per export, beside the raw
+// peer of one `soffice --headless --convert-to xls` of the report's ODS.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "api/Tvesk_api.h"
 #include "db/cursor/query.h"
 #include "print/report_engine.h"
+#include "print/run_program.h"
 #include "report/fr3_reader.h"
 #include "report/install.h"
 #include "report/layout.h"
@@ -45,6 +49,9 @@ class Fixture {
     folder_ = std::filesystem::temp_directory_path() / ("vesk-report-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_ / "system");
     ::setenv("VESK_APP_DIR", folder_.c_str(), 1);
+    std::filesystem::create_directories(folder_ / "office");
+    std::filesystem::permissions(folder_ / "office", std::filesystem::perms::owner_all);
+    ::setenv("VESK_OFFICE_DIR", (folder_ / "office").c_str(), 1);
     install();
     api_ = std::make_unique<vesk_api_032>(17, nullptr, false, HostCallback(), nullptr, nullptr);
     int err = 0;
@@ -107,5 +114,33 @@ void BM_DirectQPdfWriter(benchmark::State& state) {
   state.counters["pages_per_s"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DirectQPdfWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg 0: on the shared LibreOffice (running); 1: a LibreOffice of its own per
+// export, as every export was before.
+void BM_EngineListToXls(benchmark::State& state) {
+  auto& f = Shared();
+  auto report = CurrentEngine()->Load(kTemplate, {});
+  ::setenv("VESK_OFFICE_INSTANCE", state.range(0) == 1 ? "none" : "shared", 1);
+  if (state.range(0) == 0) report->Export(ExportFormat::Xls, f.Out("engine.xls"), {{"UserData", f.query()}});
+  for (auto _ : state) report->Export(ExportFormat::Xls, f.Out("engine.xls"), {{"UserData", f.query()}});
+  ::unsetenv("VESK_OFFICE_INSTANCE");
+}
+BENCHMARK(BM_EngineListToXls)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The raw peer: the report's ODS (made once) converted by one soffice run,
+// with a profile kept between runs.
+void BM_SofficeOdsToXls(benchmark::State& state) {
+  auto& f = Shared();
+  CurrentEngine()->Load(kTemplate, {})->Export(ExportFormat::Ods, f.Out("raw.ods"), {{"UserData", f.query()}});
+  vesk::print::ProgramRun run;
+  run.args = {"soffice", "-env:UserInstallation=file://" + f.Out("raw-profile"), "--headless", "--convert-to",
+              "xls:MS Excel 97", "--outdir", f.Out("raw"), f.Out("raw.ods")};
+  run.timeout = std::chrono::seconds(300);
+  run.what = "soffice";
+  run.quiet = true;
+  vesk::print::RunProgram(run);  // the profile made
+  for (auto _ : state) vesk::print::RunProgram(run);
+}
+BENCHMARK(BM_SofficeOdsToXls)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

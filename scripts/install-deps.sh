@@ -32,8 +32,9 @@ packages=(
   dpkg-dev fakeroot lintian
   # a certificate for the STARTTLS test
   openssl
-  # Excel forms: .xls templates and PDF prints through LibreOffice Calc (above); the benchmark's
-  # comparison drives LibreOffice cell by cell through UNO
+  # Excel forms: .xls templates and PDF prints through LibreOffice Calc (above), driven through UNO
+  # by the server of the LibreOffice the user's processes share (/usr/bin/python3); the benchmark's
+  # comparison drives LibreOffice cell by cell through UNO too
   python3-uno
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev

@@ -11,6 +11,7 @@
 #include "crypto/hash_library.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
+#include "print/shared_office.h"
 #include "print/transliteration.h"
 
 using vesk::api::Process;
@@ -39,7 +40,8 @@ vesk_api::~vesk_api() {
   auto& process = Process();
   const bool verbose = process.advanced_logging;
   if (verbose) ReportByClass("Информация: vesk_api::~vesk_api зашли");
-  --process.api_object_count;
+  // With the process's last API object the shared LibreOffice may end.
+  if (--process.api_object_count == 0) vesk::print::ReleaseSharedOffice();
   if (verbose)
     ReportByClass("Информация: vesk_api::~vesk_api cursors->Count=" + std::to_string(cursors_.size()));
   while (!cursors_.empty()) {

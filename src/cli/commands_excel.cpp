@@ -31,9 +31,10 @@ struct ExcelArgs {
   bool withCalc = false;
 };
 
-// Opens the workbook or fails with the reason the API object recorded.
-void OpenOrFail(print::Excel& excel, vesk_api& api, const std::string& path) {
-  excel.Open(path);
+// Opens the workbook (unpacked from the store as `storedFileId`, or 0) or
+// fails with the reason the API object recorded.
+void OpenOrFail(print::Excel& excel, vesk_api& api, const std::string& path, long storedFileId = 0) {
+  excel.OpenTemplate(path, storedFileId);
   if (!excel.HasSheet()) throw CommandFailure{"cannot open " + path + ": " + api.LastMessage()};
 }
 
@@ -71,7 +72,7 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
     api.dbSaveFileFromStore(err, a->templateId, work.string(), false);
     s.Check(err, "unpacking the template");
     print::Excel book(api);
-    OpenOrFail(book, api, (work / name).string());
+    OpenOrFail(book, api, (work / name).string(), a->templateId);
     for (int i = 1; i <= book.GetCheckBoxCount(); ++i) {
       const std::string box = book.GetCheckBoxName(i);
       const std::string value = api.ZamenaVsehPoley_excel(box, a->calcId, false);

@@ -222,7 +222,7 @@ void vesk_api_001::Excel_PrintForm(int& err, AnsiString formName, int calcId) {
     const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
     const AnsiString path = UnpackExcelTemplate(fileId);
     vesk::print::Excel excel(*this);
-    excel.Open(path);
+    excel.OpenTemplate(path, fileId);
     excel.SetVisible(debug_mode_);
     const auto range = excel.ScanRange();
     const int boxes = excel.GetCheckBoxCount();
@@ -271,7 +271,7 @@ void vesk_api_002::Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, 
     const AnsiString path = UnpackExcelTemplate(fileId);
     if (debug_mode_) Internal_SetLastError("Excel_Generate_PrintFrom_Mask Временный файл: " + path);
     vesk::print::Excel excel(*this);
-    excel.Open(path);
+    excel.OpenTemplate(path, fileId);
     const auto range = excel.ScanRange();
     TProgress_Form progress;
     progress.Label1().SetCaption("Подготовка данных для формы '" + formName + "'");
@@ -340,7 +340,7 @@ void vesk_api_002::Excel_PrintForm(int& err, AnsiString formName, int calcId, bo
         const AnsiString path = UnpackExcelTemplate(fileId);
         if (debug_mode_) Internal_SetLastError("Excel_PrintForm Временный файл: " + path);
         vesk::print::Excel excel(*this);
-        excel.Open(path);
+        excel.OpenTemplate(path, fileId);
         excel.SetVisible(debug_mode_);
         const int boxes = excel.GetCheckBoxCount();
         TProgress_Form progress;

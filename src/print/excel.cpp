@@ -9,6 +9,7 @@
 #include "print/libre_office.h"
 #include "print/print_command.h"
 #include "print/run_program.h"
+#include "print/template_cache.h"
 #include "print/xlsx/new_workbook.h"
 #include "print/xlsx/workbook.h"
 #include "rtl/app_folder.h"
@@ -26,35 +27,36 @@ constexpr const char* kNewWorkbookName = "Книга1.xlsx";
 
 }  // namespace
 
-std::string XlsxOf(const std::string& path) {
-  const fs::path source(path);
-  if (!rtl::SameText(source.extension().string(), ".xls")) return path;
-  fs::path converted = source;
-  converted.replace_extension(".xlsx");
-  std::error_code ec;
-  if (fs::exists(converted, ec) && fs::last_write_time(converted, ec) >= fs::last_write_time(source, ec))
-    return converted.string();
-  const std::string folder = source.has_parent_path() ? source.parent_path().string() : std::string(".");
-  return ConvertWithLibreOffice(path, "xlsx", folder);
-}
-
 Excel::Excel(vesk_api& api) : api_(api) {}
 
 Excel::~Excel() = default;
 
-void Excel::Open(AnsiString fileName) {
+void Excel::Open(AnsiString fileName) { OpenTemplate(std::move(fileName), 0); }
+
+void Excel::OpenTemplate(AnsiString fileName, long storedFileId) {
   workbook_.reset();
+  own_folder_.reset();
   visible_ = false;
   shown_copy_.clear();
   try {
     if (fileName.empty()) {
-      // A new workbook; the copy a print makes goes to a folder of its own.
-      new_book_folder_.emplace("vesk-book-");
-      path_ = (fs::path(new_book_folder_->Path()) / kNewWorkbookName).string();
+      name_ = fs::path(kNewWorkbookName).stem().string();
+      path_.clear();
       workbook_ = std::make_unique<xlsx::Workbook>(xlsx::NewWorkbookPackage());
       return;
     }
-    path_ = XlsxOf(fileName);
+    name_ = fs::path(fileName).stem().string();
+    path_ = fileName;
+    // An .xls is converted where nothing of the user's can be read or
+    // replaced: a workbook of the same name may stand beside it.
+    if (rtl::SameText(fs::path(fileName).extension().string(), ".xls")) {
+      if (storedFileId > 0) {
+        path_ = CachedXlsxOf(fileName, storedFileId);
+      } else {
+        own_folder_.emplace("vesk-xls-");
+        path_ = ConvertWithLibreOffice(fileName, "xlsx", own_folder_->Path());
+      }
+    }
     workbook_ = std::make_unique<xlsx::Workbook>(xlsx::Workbook::FromFile(path_));
   } catch (const std::exception& e) {
     vesk::api::ShowMessageBox(api_, "Ошибка открытия книги Microsoft Excel!", "Ошибка", MB_OK | MB_ICONERROR);
@@ -106,25 +108,12 @@ void Excel::SaveAs(const std::string& path) { Sheet().Save(path); }
 
 void Excel::PrintOut() {
   xlsx::Workbook& sheet = Sheet();
-  const fs::path source(path_);
-  const fs::path folder = source.has_parent_path() ? source.parent_path() : fs::path(".");
-  const fs::path copy = folder / (source.stem().string() + "_print.xlsx");
+  // The filled copy and its PDF in a folder of their own, removed after the
+  // print: the template may lie in the shared cache.
+  const rtl::TemporaryFolder folder("vesk-print-");
+  const fs::path copy = fs::path(folder.Path()) / (name_ + "_print.xlsx");
   sheet.Save(copy.string());
-  std::error_code ec;
-  try {
-    const std::string pdf = ConvertWithLibreOffice(copy.string(), "pdf", folder.string());
-    try {
-      RunPrintCommand(rtl::Setting("VESK_PRINTER", ""), pdf);
-    } catch (...) {
-      fs::remove(pdf, ec);
-      throw;
-    }
-    fs::remove(pdf, ec);
-  } catch (...) {
-    fs::remove(copy, ec);
-    throw;
-  }
-  fs::remove(copy, ec);
+  RunPrintCommand(rtl::Setting("VESK_PRINTER", ""), ConvertWithLibreOffice(copy.string(), "pdf", folder.Path()));
 }
 
 void Excel::Close() {
@@ -137,7 +126,7 @@ void Excel::Close() {
   fs::create_directories(folder);
   const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
-  const fs::path target = folder / (fs::path(path_).stem().string() + "_" + std::to_string(stamp) + ".xlsx");
+  const fs::path target = folder / (name_ + "_" + std::to_string(stamp) + ".xlsx");
   workbook->Save(target.string());
   shown_copy_ = target.string();
   const std::string viewer = rtl::Setting("VESK_VIEW_COMMAND", "xdg-open");

@@ -2,9 +2,10 @@
 
 // The spreadsheet the Excel print forms fill, with the operations and names a
 // Windows workstation sends to Excel, over our own .xlsx engine: no
-// spreadsheet program runs to fill a form. A legacy .xls template is converted
-// to .xlsx once with LibreOffice; PrintOut hands a PDF of the filled copy to
-// the print command; a visible workbook is saved where it outlives the print
+// spreadsheet program runs to fill a form. A legacy .xls is converted to .xlsx
+// with LibreOffice, never beside it: a stored template into the cache of
+// converted templates, any other workbook into a folder of the object's own.
+// PrintOut hands a PDF of the filled copy to the print command; a visible workbook is saved where it outlives the print
 // and opened with the viewer command (VESK_VIEW_COMMAND, default xdg-open).
 
 #include <memory>
@@ -39,6 +40,9 @@ class Excel {
   // "Ошибка открытия книги Microsoft Excel!" and leaves no sheet: the
   // operations below then throw.
   void Open(AnsiString fileName);
+  // Open for a template unpacked from the file store as `storedFileId`: an
+  // .xls is converted once per stored version and kept.
+  void OpenTemplate(AnsiString fileName, long storedFileId);
   void SetVisible(bool flag);
   AnsiString GetUsedRangeAddress();
   int ColumnNumber(AnsiString letters);
@@ -68,14 +72,11 @@ class Excel {
 
   vesk_api& api_;
   std::unique_ptr<xlsx::Workbook> workbook_;
-  std::string path_;
-  std::optional<rtl::TemporaryFolder> new_book_folder_;
+  std::string path_;  // the .xlsx read
+  std::string name_;  // the name copies of the workbook take: the opened file's, without extension
+  std::optional<rtl::TemporaryFolder> own_folder_;  // a new workbook's or a converted .xls's
   bool visible_ = false;
   std::string shown_copy_;
 };
-
-// The .xlsx copy of a legacy .xls workbook beside it, converted when missing
-// or older than the .xls; any other path unchanged.
-std::string XlsxOf(const std::string& path);
 
 }  // namespace vesk::print

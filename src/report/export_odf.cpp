@@ -6,16 +6,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
+#include "print/libre_office.h"
 #include "report/exports.h"
 #include "report/text_table.h"
-#include "rtl/settings.h"
 
 namespace vesk::report {
 
@@ -147,27 +146,16 @@ void WriteXls(const PreparedReport& report, const QString& path) {
   if (!work.isValid()) throw std::runtime_error("XLS: no temporary folder");
   const QString ods = work.filePath(QStringLiteral("report.ods"));
   WriteOds(report, ods);
-  // A profile of its own, so a LibreOffice the user has open does not take the job.
-  const QString profile = QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile"));
-  const QString soffice = QString::fromStdString(rtl::Setting("VESK_SOFFICE", "soffice"));
-  const int timeoutMs = static_cast<int>(rtl::SettingInt("VESK_SOFFICE_TIMEOUT_S", 120)) * 1000;
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(soffice, {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                          QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), work.path(), ods});
-  if (!process.waitForStarted(timeoutMs))
-    throw std::runtime_error("XLS: cannot start LibreOffice (" + soffice.toStdString() + ")");
-  if (!process.waitForFinished(timeoutMs)) {
-    process.kill();
-    process.waitForFinished(5000);
-    throw std::runtime_error("XLS: LibreOffice did not finish within " + std::to_string(timeoutMs / 1000) + " s");
+  // The one way LibreOffice runs: a profile of its own, bounded in time, and at
+  // the limit its whole process group ended before the profile is removed.
+  std::string xls;
+  try {
+    xls = print::ConvertWithLibreOffice(QFile::encodeName(ods).toStdString(), "xls", QFile::encodeName(work.path()).toStdString());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("XLS: ") + e.what());
   }
-  const QString xls = work.filePath(QStringLiteral("report.xls"));
-  if (process.exitCode() != 0 || !QFile::exists(xls))
-    throw std::runtime_error("XLS: LibreOffice could not convert the report: " +
-                             QString::fromUtf8(process.readAll()).trimmed().toStdString());
   QFile::remove(path);
-  if (!QFile::copy(xls, path)) throw std::runtime_error("cannot write the file " + path.toStdString());
+  if (!QFile::copy(QFile::decodeName(xls.c_str()), path)) throw std::runtime_error("cannot write the file " + path.toStdString());
 }
 
 }  // namespace vesk::report

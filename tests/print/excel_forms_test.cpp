@@ -12,8 +12,10 @@
 
 #include "print/excel.h"
 #include "print/libre_office.h"
+#include "print/template_cache.h"
 #include "print/xlsx/workbook.h"
 #include "support/api_fixture.h"
+#include "support/child_process.h"
 #include "support/scoped_env.h"
 #include "support/scripted_ui.h"
 
@@ -86,9 +88,115 @@ class ExcelFormsTest : public ApiTest {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // The cache's entries (not its lock file).
+  std::vector<std::string> CacheEntries() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(print::TemplateCacheFolder(), ec))
+      if (entry.path().filename() != ".lock") names.push_back(entry.path().filename().string());
+    return names;
+  }
+  std::string Sha256(const std::string& file) {
+    FILE* pipe = ::popen(("sha256sum '" + file + "'").c_str(), "r");
+    char hex[65] = {};
+    const std::size_t n = pipe ? std::fread(hex, 1, 64, pipe) : 0;
+    if (pipe) ::pclose(pipe);
+    return std::string(hex, n);
+  }
+  // A LibreOffice that records each run before it starts the real one.
+  std::string CountingSoffice() {
+    const std::string wrapper = (appDir() / "soffice.sh").string();
+    std::ofstream(wrapper) << "#!/bin/sh\necho run >> '" << (appDir() / "soffice-runs.txt").string()
+                           << "'\nexec soffice \"$@\"\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    return wrapper;
+  }
   std::unique_ptr<vesk_api_032> module_;
   std::string recorder_;
 };
+
+// An .xls form is converted on its first use and kept for its stored version:
+// the next fill runs no LibreOffice at all; a new version of the stored file is
+// converted again and replaces the old entry; a failed conversion keeps nothing.
+TEST_F(ExcelFormsTest, XlsFormIsConvertedOncePerStoredVersion) {
+  ScopedScriptedUi ui;
+  ScopedEnv view("VESK_VIEW_COMMAND", recorder_);
+  const int fileId = StoreForm(Template("form.xls"), "Полис");
+  int err = -1;
+  module_->Excel_PrintForm(err, "Полис", 7, true);
+  ASSERT_API_OK(*module_, err);
+  const std::string entry = std::to_string(fileId) + "-" + Sha256(Template("form.xls")) + ".xlsx";
+  ASSERT_EQ(CacheEntries(), std::vector<std::string>{entry});
+  const fs::path kept = fs::path(print::TemplateCacheFolder()) / entry;
+  struct stat before {};
+  ASSERT_EQ(::stat(kept.c_str(), &before), 0);
+  {
+    ScopedEnv noOffice("VESK_SOFFICE", (appDir() / "no-such-soffice").string());
+    module_->Excel_PrintForm(err, "Полис", 7, true);
+    ASSERT_API_OK(*module_, err);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the kept entry was written again";
+  ASSERT_EQ(Calls().size(), 2u);
+  EXPECT_EQ(print::xlsx::Workbook::FromFile(Calls()[1]).Formula({1, 1}), "Полис №A-15 от 01.02.2026");
+
+  // A new version under the same id: converted, and the old entry goes.
+  StoreForm(Template("form_checkbox.xls"), "Полис", fileId);
+  module_->Excel_PrintForm(err, "Полис", 7, true);
+  ASSERT_API_OK(*module_, err);
+  EXPECT_EQ(CacheEntries(), std::vector<std::string>{std::to_string(fileId) + "-" + Sha256(Template("form_checkbox.xls")) + ".xlsx"});
+  EXPECT_EQ(print::xlsx::Workbook::FromFile(Calls().back()).CheckBoxCount(), 2);
+
+  // A conversion that fails (here: overruns its time) leaves no entry and no work folder.
+  const std::string hanging = (appDir() / "hanging.sh").string();
+  std::ofstream(hanging) << "#!/bin/sh\nsleep 30\n";
+  fs::permissions(hanging, fs::perms::owner_all);
+  const int other = StoreForm(Template("form.xls"), "Другая");
+  {
+    ScopedEnv soffice("VESK_SOFFICE", hanging);
+    ScopedEnv limit("VESK_SOFFICE_TIMEOUT_S", "1");
+    ScopedEnv oneShot("VESK_OFFICE_INSTANCE", "none");
+    EXPECT_THROW(print::CachedXlsxOf(Template("form.xls"), other), std::runtime_error);
+  }
+  EXPECT_EQ(CacheEntries().size(), 1u);
+}
+
+// Several processes fill the same .xls form at once: one converts it, the
+// others wait for its entry; every fill is right and the cache holds one whole
+// entry and nothing else.
+TEST_F(ExcelFormsTest, ProcessesFillingOneXlsFormAtOnceConvertItOnce) {
+  ScopedEnv view("VESK_VIEW_COMMAND", recorder_);
+  ScopedEnv soffice("VESK_SOFFICE", CountingSoffice());
+  ScopedEnv oneShot("VESK_OFFICE_INSTANCE", "none");  // one LibreOffice run per conversion
+  const int fileId = StoreForm(Template("form.xls"), "Полис");
+  // The mask made beforehand, so the processes only read it; then the cache emptied.
+  int err = -1;
+  module_->Excel_Generate_PrintFrom_Mask(err, "Полис", 0);
+  ASSERT_API_OK(*module_, err);
+  fs::remove_all(print::TemplateCacheFolder());
+  fs::remove(appDir() / "soffice-runs.txt");
+  module_.reset();
+  api_.reset();  // no connection crosses the fork
+  const auto results = RunAtOnce(3, [](int) {
+    ScopedScriptedUi ui;
+    auto api = ChildApi();
+    vesk_api_032 module(10, api.get(), false, nullptr, nullptr, nullptr);
+    int failed = 0;
+    module.Excel_PrintForm(failed, "Полис", 7, true);
+    if (failed != 0) throw std::runtime_error(module.LastMessage());
+    return std::string("ok");
+  }, std::chrono::minutes(5));
+  for (const auto& r : results) EXPECT_EQ(r.exitCode, 0) << r.text;
+  EXPECT_EQ(ReadText(appDir() / "soffice-runs.txt"), "run\n") << "converted more than once";
+  const auto entries = CacheEntries();
+  ASSERT_EQ(entries, std::vector<std::string>{std::to_string(fileId) + "-" + Sha256(Template("form.xls")) + ".xlsx"});
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const auto& shown : calls)
+    EXPECT_EQ(print::xlsx::Workbook::FromFile(shown).Formula({1, 1}), "Полис №A-15 от 01.02.2026") << shown;
+  api_ = MakeApi();
+}
 
 TEST_F(ExcelFormsTest, MaskPrintShowsFilledWorkbookThatLibreOfficeReads) {
   ScopedScriptedUi ui;
@@ -150,9 +258,8 @@ TEST_F(ExcelFormsTest, StaleMaskIsRebuiltOnceAndXlsPrintsThroughThePrintCommand)
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(fs::path(calls[0]).extension(), ".pdf");
   EXPECT_EQ(ReadText(appDir() / "last").substr(0, 5), "%PDF-");
-  // Nothing of the print stays in the working folder.
-  for (const auto& entry : fs::directory_iterator(module_->WorkingFolder()))
-    EXPECT_EQ(entry.path().extension(), ".xlsx") << entry.path();  // the converted template only
+  // Nothing of the print stays in the working folder: the converted template is kept in the cache.
+  for (const auto& entry : fs::directory_iterator(module_->WorkingFolder())) ADD_FAILURE() << entry.path();
 }
 
 // A database that alters the texts it stores keeps the mask stale after its

@@ -320,7 +320,8 @@ TEST_F(XlsxWorkbookTest, CheckBoxesOfAnXlsLibreOfficeSavedSurviveConversionAndFi
   const auto inXls = CheckBoxesLibreOfficeSees(xls, Out("xls"));
   EXPECT_EQ(inXls, (std::map<std::string, bool>{{"Флаг", true}, {"Другое", false}}));
 
-  Workbook book = Workbook::FromFile(print::XlsxOf(xls));
+  fs::create_directories(Out("xlsx"));
+  Workbook book = Workbook::FromFile(print::ConvertWithLibreOffice(xls, "xlsx", Out("xlsx")));
   EXPECT_EQ(book.Formula({1, 2}), "=\"Имя: ##POLIS#FIO#\"&\"!\"");
   EXPECT_EQ(book.Formula({2, 3}), "=SUM(C1,1)");
   ASSERT_EQ(book.CheckBoxCount(), 2);
@@ -472,7 +473,10 @@ TEST_F(XlsxWorkbookTest, WritingIntoASharedFormulaUnsharesOnlyItsGroup) {
 }
 
 // Each conversion has a profile of its own, named for its process, and removes it.
+// Without the shared LibreOffice each conversion has a profile of its own,
+// named for its process, and removes it.
 TEST_F(XlsxWorkbookTest, ConcurrentConversionsOfTwoProcessesUseOwnProfilesAndLeaveNone) {
+  ScopedEnv oneShot("VESK_OFFICE_INSTANCE", "none");
   const std::string wrapper = Out("soffice.sh");
   std::ofstream(wrapper) << "#!/bin/sh\necho \"$1\" >> '" << Out("profiles.txt") << "'\nexec soffice \"$@\"\n";
   fs::permissions(wrapper, fs::perms::owner_all);

@@ -7,8 +7,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "report/report_fixture.h"
+#include "support/scoped_env.h"
 
 namespace vesk::test {
 namespace {
@@ -44,6 +49,39 @@ TEST_F(ReportTest, DocumentExportsReadBackByLibreOffice) {
   }
   // A real legacy workbook: the OLE2 compound file signature.
   EXPECT_EQ(ReadFileText(Path("r.xls")).substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
+// LibreOffice's launcher leaves its work to a child: an XLS export that
+// overruns its time ends the whole process group, so no child goes on to make
+// the removed profile again.
+TEST_F(ReportTest, XlsExportPastItsTimeEndsEveryLibreOfficeProcess) {
+  const std::string hanging = Path("hanging.sh");
+  std::ofstream(hanging) << "#!/bin/sh\necho \"$1\" > '" << Path("hung.txt") << "'\n"
+                         << "(sleep 30; mkdir -p \"${1#-env:UserInstallation=file://}/user\") &\n"
+                         << "echo $! > '" << Path("child.pid") << "'\nwait\n";
+  std::filesystem::permissions(hanging, std::filesystem::perms::owner_all);
+  ScopedEnv soffice("VESK_SOFFICE", hanging);
+  ScopedEnv limit("VESK_SOFFICE_TIMEOUT_S", "1");
+  ScopedEnv oneShot("VESK_OFFICE_INSTANCE", "none");
+  try {
+    Render("groups.fr3", kSql, ExportFormat::Xls, "r.xls");
+    ADD_FAILURE() << "the export did not fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("did not finish in time"), std::string::npos) << e.what();
+  }
+  const std::string hung = ReadFileText(Path("hung.txt"));
+  const std::string child = ReadFileText(Path("child.pid"));
+  ASSERT_FALSE(child.empty());
+  bool ended = false;  // gone, or a zombie nobody reaped yet
+  for (int i = 0; i < 100 && !ended; ++i, ::usleep(20000)) {
+    const std::string stat = ReadFileText("/proc/" + std::to_string(std::stoi(child)) + "/stat");
+    const auto state = stat.find(") ");
+    ended = stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
+  }
+  EXPECT_TRUE(ended) << "LibreOffice's child " << child << " still runs";
+  const std::string profile = hung.substr(hung.find("file://") + 7, hung.find('\n') - hung.find("file://") - 7);
+  EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
+  EXPECT_FALSE(std::filesystem::exists(Path("r.xls")));
 }
 
 TEST_F(ReportTest, TextExportsKeepRowsAndPages) {

@@ -1,0 +1,111 @@
+#include "print/template_cache.h"
+
+#include <fcntl.h>
+#include <gcrypt.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+#include "print/libre_office.h"
+#include "rtl/app_folder.h"
+#include "rtl/temporary_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace vesk::print {
+
+namespace {
+
+std::string Sha256Hex(const std::string& path) {
+  static std::once_flag once;
+  std::call_once(once, [] { gcry_check_version(nullptr); });
+  gcry_md_hd_t md = nullptr;
+  if (gcry_md_open(&md, GCRY_MD_SHA256, 0) != 0) throw std::runtime_error("cannot hash the template " + path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    gcry_md_close(md);
+    throw std::runtime_error("cannot read the template " + path);
+  }
+  std::array<char, 65536> buffer;
+  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+    gcry_md_write(md, buffer.data(), static_cast<std::size_t>(in.gcount()));
+  const unsigned char* digest = gcry_md_read(md, GCRY_MD_SHA256);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned i = 0; i < gcry_md_get_algo_dlen(GCRY_MD_SHA256); ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  gcry_md_close(md);
+  return hex;
+}
+
+// An exclusive flock on the cache's lock file for the life of the object.
+class CacheLock {
+ public:
+  explicit CacheLock(const fs::path& folder) {
+    fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) throw std::runtime_error("cannot open the lock of the template cache in " + folder.string());
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        throw std::runtime_error("cannot lock the template cache in " + folder.string());
+      }
+    }
+  }
+  ~CacheLock() { ::close(fd_); }
+  CacheLock(const CacheLock&) = delete;
+  CacheLock& operator=(const CacheLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+void SyncFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string TemplateCacheFolder() { return (fs::path(rtl::AppFolder()) / "system" / "cache" / "templates").string(); }
+
+std::string CachedXlsxOf(const std::string& xlsPath, long fileId) {
+  const fs::path folder = TemplateCacheFolder();
+  const std::string prefix = std::to_string(fileId) + "-";
+  const fs::path entry = folder / (prefix + Sha256Hex(xlsPath) + ".xlsx");
+  std::error_code ec;
+  // An entry appears only by rename, so one that exists is whole.
+  if (fs::is_regular_file(entry, ec)) return entry.string();
+  fs::create_directories(folder, ec);
+  if (ec) throw std::runtime_error("cannot make the template cache " + folder.string() + ": " + ec.message());
+  const CacheLock lock(folder);
+  if (fs::is_regular_file(entry, ec)) return entry.string();  // another process converted it meanwhile
+  // Conversions run only under the lock: a work folder found now is the
+  // leftover of a process that died converting.
+  for (const auto& item : fs::directory_iterator(folder, ec))
+    if (item.path().filename().string().rfind(".convert-", 0) == 0) fs::remove_all(item.path(), ec);
+  {
+    const rtl::TemporaryFolder work(".convert-", folder.string());
+    const fs::path converted = ConvertWithLibreOffice(xlsPath, "xlsx", work.Path());
+    SyncFile(converted);
+    fs::rename(converted, entry, ec);
+    if (ec) throw std::runtime_error("cannot keep the converted template " + entry.string() + ": " + ec.message());
+  }
+  // The older versions of this stored file are no longer needed.
+  for (const auto& item : fs::directory_iterator(folder, ec)) {
+    const std::string name = item.path().filename().string();
+    if (item.path() != entry && name.rfind(prefix, 0) == 0 && item.path().extension() == ".xlsx") fs::remove(item.path(), ec);
+  }
+  return entry.string();
+}
+
+}  // namespace vesk::print
