@@ -56,7 +56,8 @@ echo "== examples with pkg-config"
 pkg-config --libs vesk-report | grep -q -- -lvesk_report || fail "vesk-report.pc does not link the engine"
 cp -r "$source/examples" "$work/pkg-config"
 for example in module host; do
-  make -s -C "$work/pkg-config/$example" CXXFLAGS="-O0 -g $flags" LDFLAGS="-Wl,-rpath,$prefix/lib" ||
+  # No rpath given here: the Makefiles take it from the .pc files.
+  make -s -C "$work/pkg-config/$example" CXXFLAGS="-O0 -g $flags" ||
     fail "building the $example example with pkg-config"
 done
 
@@ -85,6 +86,12 @@ run_host() {  # host binary, output prefix, module files...
 expect() {  # file, text
   grep -qF -- "$2" "$1" || { cat "$1"; fail "$1 lacks: $2"; }
 }
+
+echo "== the host's help needs no display"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/cmake-host/example_host" --help >"$work/help.out" 2>&1 ||
+  { cat "$work/help.out"; fail "example_host --help without a display"; }
+expect "$work/help.out" "QT_QPA_PLATFORM=offscreen"
+expect "$work/help.out" "--screenshot"
 
 echo "== the host runs the module offscreen"
 run_host "$work/cmake-host/example_host" "$work/host" \
