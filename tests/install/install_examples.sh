@@ -104,6 +104,9 @@ calc=$(query "select id from _vesk_calcs_")
 expect "$work/host.out" "Предупреждение: расчёт $calc: мощность 180 л.с. выше 150"
 expect "$work/host.out" "Фрейм: Расчёт ОСАГО"
 expect "$work/host.out" "Модуль libexample_module.so закрыт"
+# The library's information lines are shown as such, not labelled "Error".
+expect "$work/host.out" "Module_id=10 Информация: расчёт"
+! grep -qF "Error: Информация" "$work/host.out" || { cat "$work/host.out"; fail "an information line labelled Error"; }
 [[ $(stat -c %s "$work/host.png") -gt 10000 ]] || fail "the screenshot is missing or empty"
 [[ $(query "select premium, premium_words from example_osago_calc where calc_id=$calc") == \
    "6400,Шесть тысяч четыреста рублей 00 копеек" ]] || fail "premium of calc $calc: $(query "select * from example_osago_calc")"
