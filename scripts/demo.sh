@@ -8,3 +8,5 @@ build=${VESK_DEMO_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target vesk
 "$build/src/vesk" demo "$@"
+echo
+echo "The tool is $build/src/vesk: put it on PATH (or cmake --install $build) for the README's vesk examples."

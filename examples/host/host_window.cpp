@@ -118,6 +118,17 @@ bool HostWindow::SelectCalcs(const std::vector<long>& ids) {
   return found == static_cast<int>(ids.size());
 }
 
+QString HostWindow::JournalText(const AnsiString& logLine) {
+  // Every line of the library's log carries "Error: " (the workstations'
+  // format); a line that says it is information is shown as such.
+  static const std::string kLabel = "Error: ";
+  static const std::string kInformation = "Информация";
+  const std::size_t at = logLine.find(kLabel);
+  if (at == std::string::npos || logLine.compare(at + kLabel.size(), kInformation.size(), kInformation) != 0)
+    return Q(logLine);
+  return Q(logLine.substr(0, at) + logLine.substr(at + kLabel.size()));
+}
+
 void HostWindow::Journal(const QString& line) {
   journal_->appendPlainText(line);
   if (quiet_) std::printf("%s\n", line.toLocal8Bit().constData());
@@ -167,7 +178,7 @@ bool HostWindow::RunModule(const QString& file) {
     }
     message = moduleApi.LastMessage();
   }
-  for (const AnsiString& line : log.Lines()) Journal("  " + Q(line));
+  for (const AnsiString& line : log.Lines()) Journal("  " + JournalText(line));
   if (result != 0) {
     Problem(QString("Модуль %1 завершился с кодом %2: %3").arg(name).arg(result).arg(Q(message)));
     return false;

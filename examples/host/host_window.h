@@ -33,6 +33,8 @@ class HostWindow : public QMainWindow {
  private:
   void FillModulesMenu();
   void Journal(const QString& line);
+  // A line of the library's log as the journal shows it.
+  static QString JournalText(const AnsiString& logLine);
   void Problem(const QString& text);
   long CurrentCalcId() const;
   bool SelectCalcs(const std::vector<long>& ids);

@@ -13,15 +13,32 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "api/Tvesk_api.h"
 #include "host_window.h"
 #include "ui/qt/install.h"
 #include "ui/ui_services.h"
 
+namespace {
+
+// --help is answered before the application is made: making it needs a
+// display (or QT_QPA_PLATFORM=offscreen), and help should not.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   QCommandLineParser options;
+  options.setApplicationDescription(
+      "A minimal host for calculation modules: the calcs grid of the workstation database and a menu that runs "
+      "the modules of a folder.\nNeeds a display; without one, set QT_QPA_PLATFORM=offscreen.");
   options.addHelpOption();
   options.addOptions({
       {"app-dir", "application folder (default VESK_APP_DIR, else the current folder)", "dir"},
@@ -30,6 +47,11 @@ int main(int argc, char** argv) {
       {"run", "run this module file at start", "file"},
       {"screenshot", "save the window to this PNG after start-up and quit", "png"},
   });
+  if (AsksForHelp(argc, argv)) {
+    const QCoreApplication console(argc, argv);
+    options.process(console);  // prints the help and exits
+  }
+  QApplication app(argc, argv);
   options.process(app);
 
   if (options.isSet("app-dir")) {

@@ -80,6 +80,9 @@ class vesk_api {
   // Generators: named counters in _Vesk_Generators_, drawn under a busy flag.
   void dbCreateGenerator(int& err, AnsiString name, long start, long step);
   int dbGenerateId(int& err, AnsiString name);
+  // The same draw; `created` tells whether this draw made the generator (of
+  // processes that draw from a new generator at once, exactly one is told so).
+  int dbGenerateId(int& err, AnsiString name, bool& created);
   void dbDeleteGenerator(int& err, AnsiString name);
 
   // File store: whole files as rows of _Vesk_File_Store_.

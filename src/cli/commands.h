@@ -34,10 +34,14 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g);
 // kladr children, name, socr, index, house, address.
 void AddKladrCommands(CLI::App& app, GlobalOptions& g);
 
-// The module's API object (--module): a child of the session's, so that it
-// finds the module's metadata version as a module's own object does. Throws
-// when the module has none.
-std::unique_ptr<vesk_api_032> ModuleApi(Session& s);
+// The module's API object (the session's, opened on --module) for commands
+// that work on a module's metadata version; a usage failure without --module.
+vesk_api_032& ModuleApi(Session& s);
+// A calculation the command names must exist (exit 3).
+void RequireCalculation(Session& s, int calcId);
+// A stored file the command names must exist (exit 3).
+void RequireStoredFile(Session& s, long id);
+
 // Creates the host's shared schema and the library's own tables, each unless
 // the database has it; says what it created, "" when nothing.
 std::string InitDatabase(Session& s);

@@ -105,20 +105,21 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
     Session s(g);
     int err = 0;
     // The library makes a missing generator on first use (start 1, step 1);
-    // a mistyped name should not pass unnoticed.
-    const bool existed = s.HasTable("_Vesk_Generators_") &&
-                         s.Count("select count(*) from _Vesk_Generators_ where Table_name=" + vesk::db::QuoteText(*name),
-                                 "looking up generator " + *name + " failed") > 0;
-    const int id = s.Api().dbGenerateId(err, *name);
+    // a mistyped name should not pass unnoticed. The draw itself tells
+    // whether it made the generator: a look beforehand would let two
+    // processes drawing at once both say so.
+    bool created = false;
+    const int id = s.Api().dbGenerateId(err, *name, created);
     s.Check(err, "drawing from generator " + *name + " failed");
-    if (!existed) std::fprintf(stderr, "vesk: generator %s did not exist; it was created (start 1, step 1)\n", name->c_str());
+    if (created) std::fprintf(stderr, "vesk: generator %s did not exist; it was created (start 1, step 1)\n", name->c_str());
     PrintValue("id", Value::Integer(id), g.format);
   });
   auto* create = gen->add_subcommand("create", "create a generator");
   create->add_option("name", *name)->required();
   create->add_option("--start", *start, "first number");
-  create->add_option("--step", *step, "increment");
+  create->add_option("--step", *step, "increment (not 0)");
   create->callback([&g, name, start, step] {
+    if (*step == 0) throw CommandFailure{"--step 0: the generator would give the same number forever", kExitUsage};
     Session s(g);
     int err = 0;
     s.Api().dbCreateGenerator(err, *name, *start, *step);
@@ -129,6 +130,10 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
   drop->add_option("name", *name)->required();
   drop->callback([&g, name] {
     Session s(g);
+    if (!s.HasTable("_Vesk_Generators_") ||
+        s.Count("select count(*) from _Vesk_Generators_ where Table_name=" + vesk::db::QuoteText(*name),
+                "looking up generator " + *name + " failed") == 0)
+      throw CommandFailure{"generator " + *name + " does not exist", kExitMissing};
     int err = 0;
     s.Api().dbDeleteGenerator(err, *name);
     s.Check(err, "deleting generator " + *name + " failed");

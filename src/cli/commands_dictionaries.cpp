@@ -1,6 +1,7 @@
 // DBF import, global dictionaries and table copying.
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <memory>
 
 #include "cli/commands.h"
@@ -9,18 +10,12 @@
 #include "cli/terminal_progress.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
+#include "rtl/ansi_string.h"
 #include "ui/ui_services.h"
 
 namespace vesk::cli {
 
 namespace {
-
-// The module's API object when --module is given (module dictionaries go to
-// its metadata version), else the session's.
-std::unique_ptr<vesk_api_032> ModuleOrSessionApi(Session& s) {
-  if (s.Options().moduleId == 0) return nullptr;
-  return std::make_unique<vesk_api_032>(s.Options().moduleId, &s.Api(), false, HostCallback(), nullptr, nullptr);
-}
 
 void AddDbfImport(CLI::App& app, GlobalOptions& g) {
   auto* dbf = app.add_subcommand("dbf", "DBF tables");
@@ -37,9 +32,9 @@ void AddDbfImport(CLI::App& app, GlobalOptions& g) {
   import->add_option("--dictionary", *dictionary, "a global dictionary (default: the dictionaries of --module)");
   import->add_flag("--ms-driver", *msDriver, "read through the \"DBF_MS\" kind");
   import->callback([&g, folder, table, prefix, dictionary, msDriver] {
+    RequireFolder(*folder);
     Session s(g);
-    auto module = ModuleOrSessionApi(s);
-    vesk_api_032& api = module ? *module : s.Api();
+    vesk_api_032& api = s.Api();  // with --module, module dictionaries go to its metadata version
     vesk::ui::ScopedUiServices terminal(std::make_unique<TerminalUi>());
     int err = 0;
     api.Internal_Load_Dics_From_DBF(err, *folder, *table, *prefix, *dictionary, *msDriver);
@@ -91,6 +86,13 @@ void AddCopyTable(CLI::App& app, GlobalOptions& g) {
   table->add_option("--as", *as, "the target table's name (default: the source's)");
   table->callback([&g, source, where, toDb, as] {
     Session s(g);
+    // The copy drops the target table first: onto itself it would lose the
+    // rows it is about to read. Refused before anything is touched.
+    std::error_code ec;
+    if (!s.DatabaseFile().empty() && std::filesystem::equivalent(s.DatabaseFile(), *toDb, ec) &&
+        (as->empty() || vesk::rtl::SameText(*as, *source)))
+      throw CommandFailure{"copying " + *source + " onto itself: give --as another name or --to-db another file",
+                           kExitUsage};
     vesk_api_032 target(0, nullptr, false, HostCallback(), nullptr, nullptr);
     int err = 0;
     target.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + *toDb, vesk::db::kDialectAccess);

@@ -60,13 +60,15 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
   fill->add_option("--out", a->out, "the filled workbook (default: the template's name with _filled.xlsx)");
   fill->add_flag("--pdf", a->pdf, "also a PDF of it beside, made by LibreOffice");
   fill->callback([&g, a] {
+    if (!a->out.empty()) RequireFolder(fs::absolute(a->out).parent_path().string(), "the output folder");
     Session s(g);
-    const auto module = ModuleApi(s);
-    auto& api = *module;
+    auto& api = ModuleApi(s);
+    RequireStoredFile(s, a->templateId);
+    RequireCalculation(s, a->calcId);
     int err = 0;
     const std::string name = api.dbGetFileNameInStore(err, a->templateId);
     s.Check(err, "reading the template");
-    if (name.empty()) throw CommandFailure{"no file " + std::to_string(a->templateId) + " in the store"};
+    if (name.empty()) throw CommandFailure{"stored file " + std::to_string(a->templateId) + " has no name", 1};
     const rtl::TemporaryFolder folder("vesk-excel-");
     const fs::path work = folder.Path();
     api.dbSaveFileFromStore(err, a->templateId, work.string(), false);
@@ -99,13 +101,14 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
   });
 
   auto* markers = excel->add_subcommand("markers", "list the field markers of a workbook (.xlsx or .xls)");
-  markers->add_option("file", a->file, "the workbook")->required()->check(CLI::ExistingFile);
+  markers->add_option("file", a->file, "the workbook")->required();
   markers->add_option("--calc", a->calcId, "also what each resolves to for this calculation")
       ->each([a](const std::string&) { a->withCalc = true; });
   markers->callback([&g, a] {
+    RequireFile(a->file, "the workbook");
     Session s(g, a->withCalc);
-    std::unique_ptr<vesk_api_032> module;
-    if (a->withCalc) module = ModuleApi(s);
+    vesk_api_032* module = a->withCalc ? &ModuleApi(s) : nullptr;
+    if (module) RequireCalculation(s, a->calcId);
     print::Excel book(s.Api());
     OpenOrFail(book, s.Api(), a->file);
     Table table;

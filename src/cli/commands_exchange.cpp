@@ -16,9 +16,11 @@ namespace vesk::cli {
 
 namespace {
 
-// The pilot list is loaded by child objects only: one for the tool's module.
+// The pilot list is loaded by child objects only: the session's module
+// object is one; without --module, a child for module 0.
 std::unique_ptr<vesk_api_032> ChildApi(Session& s) {
-  return std::make_unique<vesk_api_032>(s.Options().moduleId, &s.Api(), false, HostCallback(), nullptr, nullptr);
+  if (s.Options().moduleId != 0) return nullptr;
+  return std::make_unique<vesk_api_032>(0, &s.Api(), false, HostCallback(), nullptr, nullptr);
 }
 
 void AddModuleCommands(CLI::App& app, GlobalOptions& g) {
@@ -37,13 +39,13 @@ void AddModuleCommands(CLI::App& app, GlobalOptions& g) {
     TDateTime when = vesk::rtl::Now();
     if (!date->empty()) {
       const auto parsed = vesk::rtl::TryStrToDateTime(*date);
-      if (!parsed) throw CommandFailure{"not a date: " + *date + " (dd.mm.yyyy)", 1};
+      if (!parsed) throw CommandFailure{"not a date: " + *date + " (dd.mm.yyyy)", kExitUsage};
       when = *parsed;
     }
     int err = 0;
     const int id = s.Api().Internal_GetActualModuleId(err, *product, *partner, when);
     s.Check(err, "no module");
-    if (id <= 0) throw CommandFailure{"no module of \"" + *product + "\" is valid at that date", 1};
+    if (id <= 0) throw CommandFailure{"no module of \"" + *product + "\" is valid at that date", kExitMissing};
     PrintValue("module_id", std::to_string(id), g.format);
   });
 
@@ -62,9 +64,10 @@ void AddModuleCommands(CLI::App& app, GlobalOptions& g) {
   pilot->add_option("name", *name)->required();
   pilot->callback([&g, name] {
     Session s(g);
-    auto api = ChildApi(s);
+    auto child = ChildApi(s);
+    vesk_api_032& api = child ? *child : s.Api();
     int err = 0;
-    PrintValue("status", std::to_string(api->Pilot_Get_Status(err, *name)), g.format);
+    PrintValue("status", std::to_string(api.Pilot_Get_Status(err, *name)), g.format);
   });
 }
 
@@ -88,7 +91,7 @@ void AddXmlCommands(CLI::App& app, GlobalOptions& g) {
     if (!empty) s.Api().XML_Save_Query_Row(err, row, q, *filter);
     int closeErr = 0;
     s.Api().dbCloseCursor(closeErr, q);
-    if (empty) throw CommandFailure{"the query gives no row", 1};
+    if (empty) throw CommandFailure{"the query gives no row", kExitMissing};
     s.Check(err, "saving the row failed");
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration);
@@ -97,8 +100,9 @@ void AddXmlCommands(CLI::App& app, GlobalOptions& g) {
 
   auto* send = xml->add_subcommand("send", "hand an XML file to this user's running host");
   auto file = std::make_shared<std::string>();
-  send->add_option("file", *file)->required()->check(CLI::ExistingFile);
+  send->add_option("file", *file)->required();
   send->callback([&g, file] {
+    RequireFile(*file);
     Session s(g, false);
     int err = 0;
     s.Api().Analyse_and_Load_XML_f(err, std::filesystem::absolute(*file).string());

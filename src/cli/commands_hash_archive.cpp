@@ -2,16 +2,12 @@
 // the protected stream archive (pack, unpack).
 
 #include <CLI/CLI.hpp>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "cli/file_replacement.h"
 #include "cli/output.h"
 #include "crypto/hash_library.h"
 #include "rtl/ansi_string.h"
@@ -71,24 +67,14 @@ std::string ArchivePassword() {
 // Unpacks into a new file beside `out` and renames it over `out` only when
 // the whole entry came out, so a failure leaves `out` as it was.
 void UnpackToFile(Session& s, const std::string& archive, const std::string& password, const std::string& out) {
-  std::string temp = out + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw CommandFailure{"cannot create a file beside " + out + ": " + std::strerror(errno), 1};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
+  FileReplacement replacement(out);
   int err = 0;
-  try {
-    TFileStream target(temp, TFileStream::fmOpenWrite);
+  {
+    TFileStream target(replacement.Path(), TFileStream::fmOpenWrite);
     s.Api().FlexCompress_Streams(err, &target, archive, password, false);
-  } catch (...) {
-    std::filesystem::remove(temp);
-    throw;
   }
-  if (err != 0) std::filesystem::remove(temp);
   s.Check(err, "unpacking failed");
-  std::filesystem::rename(temp, out);
+  replacement.Commit();
 }
 
 }  // namespace
@@ -105,7 +91,8 @@ void AddHashCommands(CLI::App& app, GlobalOptions& g) {
   auto* inOption = gost->add_option("--in", *input, "a UTF-8 text file to hash instead");
   textOption->excludes(inOption);
   gost->callback([&g, text, input, textOption] {
-    if (textOption->count() == 0 && input->empty()) throw CommandFailure{"give the text or --in FILE", 1};
+    if (textOption->count() == 0 && input->empty()) throw CommandFailure{"give the text or --in FILE", kExitUsage};
+    if (!input->empty()) RequireFile(*input);
     Session s(g, false);
     RequireHashLibrary(s.Api());
     const std::string bytes = input->empty() ? *text : ReadFileBytes(*input);
@@ -120,6 +107,7 @@ void AddHashCommands(CLI::App& app, GlobalOptions& g) {
       "xml", "digest of an XML document without its signatures (Exclusive C14N), in Base64 as ds:DigestValue");
   xml->add_option("file", *file, "the XML file")->required();
   xml->callback([&g, file] {
+    RequireFile(*file);
     Session s(g, false);
     RequireHashLibrary(s.Api());
     int err = 0;
@@ -132,6 +120,7 @@ void AddHashCommands(CLI::App& app, GlobalOptions& g) {
       "check-xml", "check the GOST digests of an XML document's signatures (exit 0 when they match, 1 when not)");
   checkXml->add_option("file", *file, "the XML file")->required();
   checkXml->callback([&g, file] {
+    RequireFile(*file);
     Session s(g, false);
     RequireHashLibrary(s.Api());
     int err = 0;
@@ -147,9 +136,10 @@ void AddArchiveCommands(CLI::App& app, GlobalOptions& g) {
   auto archive = std::make_shared<std::string>();
   auto* pack = app.add_subcommand(
       "pack", "pack a file into a protected archive (password from VESK_ARCHIVE_PASSWORD), replacing it");
-  pack->add_option("--in", *input, "the file to pack")->required()->check(CLI::ExistingFile);
+  pack->add_option("--in", *input, "the file to pack")->required();
   pack->add_option("--archive", *archive, "the archive file")->required();
   pack->callback([&g, input, archive] {
+    RequireFile(*input);
     const std::string password = ArchivePassword();
     Session s(g, false);
     TFileStream source(*input, TFileStream::fmOpenRead);
@@ -164,6 +154,8 @@ void AddArchiveCommands(CLI::App& app, GlobalOptions& g) {
   unpack->add_option("--archive", *archive, "the archive file")->required();
   unpack->add_option("--out", *output, "the file to write")->required();
   unpack->callback([&g, archive, output] {
+    RequireFile(*archive, "the archive");
+    RequireFolder(std::filesystem::absolute(*output).parent_path().string());
     const std::string password = ArchivePassword();
     Session s(g, false);
     UnpackToFile(s, *archive, password, *output);

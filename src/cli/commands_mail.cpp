@@ -47,6 +47,8 @@ void AddMailCommands(CLI::App& app, GlobalOptions& g) {
   send->add_option("--port", m->port, "port (default 25)");
   send->add_option("--user", m->user, "user name for AUTH LOGIN (none: no login)");
   send->callback([&g, m, bodyFile] {
+    RequireFile(*bodyFile, "the body file");
+    for (const auto& file : m->attachments) RequireFile(file, "the attachment");
     Session s(g, false);
     s.ConnectIfPresent();
     m->htmlBody = ReadBody(*bodyFile);

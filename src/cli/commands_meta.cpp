@@ -2,26 +2,28 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/file_replacement.h"
 #include "cli/output.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
 
 namespace vesk::cli {
 
-// The module's API object: a child of the session's, so that it finds the
-// metadata version of --module as a module's own object does.
-std::unique_ptr<vesk_api_032> ModuleApi(Session& s) {
+vesk_api_032& ModuleApi(Session& s) {
+  // The session opened the module's object and refused a module that does not exist.
   const int module = s.Options().moduleId;
-  auto api = std::make_unique<vesk_api_032>(module, &s.Api(), false, HostCallback(), nullptr, nullptr);
+  if (module == 0) throw CommandFailure{"give --module: the command works on a module's metadata version", kExitUsage};
   int err = 0;
-  if (api->dbGetCurrentMetaDataID(err) <= 0)
-    throw CommandFailure{"module " + std::to_string(module) +
-                             " has no metadata version (give --module with a module id of _vesk_moduli_)",
-                         1};
-  return api;
+  if (s.Api().dbGetCurrentMetaDataID(err) <= 0)
+    throw CommandFailure{"module " + std::to_string(module) + " has no metadata version (its versiya_meta_data names "
+                             "no row of _vesk_meta_data_)",
+                         kExitMissing};
+  return s.Api();
 }
 
 namespace {
@@ -46,7 +48,7 @@ void AddRegistryCommands(CLI::App& app, GlobalOptions& g) {
   reg->add_flag("--dictionary", *dictionary, "a dictionary table (stored per metadata version)");
   reg->callback([&g, table, calcIdColumn, dictionary] {
     Session s(g);
-    auto api = ModuleApi(s);
+    vesk_api_032* api = &ModuleApi(s);
     int err = 0;
     api->Internal_Generate_Simple_Meta_Data(err, *table, *calcIdColumn, *dictionary);
     if (err != 0) throw CommandFailure{"registering " + *table + " failed: " + api->LastMessage(), err};
@@ -64,23 +66,36 @@ void AddRegistryCommands(CLI::App& app, GlobalOptions& g) {
       ->required()
       ->check(CLI::IsMember({"create", "indexes", "insert"}));
   script->add_option("table", *table)->required();
-  script->callback([&g, kind, table] {
+  auto out = std::make_shared<std::string>();
+  script->add_option("--out", *out, "the file to write (made only when the script is whole; default: standard output)");
+  script->callback([&g, kind, table, out] {
+    if (!out->empty()) RequireFolder(std::filesystem::absolute(*out).parent_path().string());
     Session s(g);
-    std::unique_ptr<vesk_api_032> module;
-    if (g.moduleId != 0) module = ModuleApi(s);
-    vesk_api_032& api = module ? *module : s.Api();
+    vesk_api_032& api = s.Api();
     TStringList lines;
     int err = 0;
     AnsiString column;
     if (*kind == "create") column = api.Internal_Generate_Create_Table_Script(err, *table, &lines);
     if (*kind == "indexes") api.Internal_Generate_Indexes_Table_Script(err, *table, &lines);
     if (*kind == "insert") column = api.Internal_Generate_Insert_Data_Table_Script(err, *table, &lines);
-    if (err != 0)
+    if (err != 0) {
+      const std::string reason = api.LastMessage();
       throw CommandFailure{"the " + *kind + " script of " + *table + " failed" +
                                (column.empty() ? "" : " at column " + column + " (its type has no script form)") +
-                               ": " + api.LastMessage(),
+                               (reason.empty() ? "" : ": " + reason),
                            err};
-    for (const auto& line : lines.Lines()) std::printf("%s\n", line.c_str());
+    }
+    if (out->empty()) {
+      for (const auto& line : lines.Lines()) std::printf("%s\n", line.c_str());
+      return;
+    }
+    FileReplacement file(*out);
+    {
+      std::ofstream stream(file.Path(), std::ios::binary | std::ios::trunc);
+      for (const auto& line : lines.Lines()) stream << line << '\n';
+      if (!stream.flush()) throw CommandFailure{"cannot write " + *out, kExitToolError};
+    }
+    file.Commit();
   });
 }
 
@@ -170,9 +185,10 @@ void AddBackupCommand(CLI::App& app, GlobalOptions& g) {
   auto* backup = app.add_subcommand("backup", "today's copy of the embedded database in FOLDER, keeping --keep copies");
   auto folder = std::make_shared<std::string>();
   auto keep = std::make_shared<int>(0);
-  backup->add_option("folder", *folder)->required()->check(CLI::ExistingDirectory);
+  backup->add_option("folder", *folder)->required();
   backup->add_option("--keep", *keep, "copies to keep (0: do nothing)")->required();
   backup->callback([&g, folder, keep] {
+    RequireFolder(*folder);
     Session s(g);
     int err = 0;
     s.Api().dbDoDayBackUpCopy(err, *folder, *keep);

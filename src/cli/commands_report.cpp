@@ -52,6 +52,24 @@ class Cursors {
   std::vector<TADOQuery*> queries_;
 };
 
+// The output's folder must exist: the engine would only fail to open its
+// file, with a painter's warning on standard error.
+void RequireOutputFolder(const std::string& out) {
+  RequireFolder(std::filesystem::absolute(out).parent_path().string(), "the output folder");
+}
+
+// A form the module's metadata version does not register is named, not
+// exported as an empty page.
+void RequireForm(Session& s, const std::string& name) {
+  if (s.Api().Internal_Get_FastReport_Form_Id_By_Name(name) > 0) return;
+  int err = 0;
+  const int metaData = s.Api().dbGetCurrentMetaDataID(err);
+  throw CommandFailure{"the report form \"" + name + "\" does not exist in metadata version " +
+                           std::to_string(metaData) +
+                           (s.Options().moduleId == 0 ? " (give --module: forms belong to a module's metadata)" : ""),
+                       kExitMissing};
+}
+
 void AddOptions(CLI::App* sub, ReportOptions& o, const char* nameHelp, const char* outHelp) {
   sub->add_option("name", o.name, nameHelp)->required();
   sub->add_option("--format", o.format, "PDF, HTML, XLS, XML, RTF, BMP, JPEG, TIFF, GIF, SimpleText, CSV, TXT, ODS, ODT");
@@ -69,8 +87,10 @@ void AddReportCommands(CLI::App& app, GlobalOptions& g) {
   auto* exp = report->add_subcommand("export", "export a registered form over the statements' rows");
   AddOptions(exp, *o, "form name", "file name without extension (the format's extension is added)");
   exp->callback([&g, o] {
+    RequireOutputFolder(o->out);
     vesk::report::install();
     Session s(g);
+    RequireForm(s, o->name);
     Cursors cursors(s, o->sql);
     int err = 0;
     s.Api().FastReport_Export(err, o->name, &cursors.List(), o->format, nullptr, o->out);
@@ -83,11 +103,13 @@ void AddReportCommands(CLI::App& app, GlobalOptions& g) {
   AddOptions(render, *o, "template file", "output file, written as it is named");
   render->callback([&g, o] {
     vesk::report::install();
+    RequireFile(o->name, "the template");
     std::ifstream in(o->name, std::ios::binary);
     if (!in) throw CommandFailure{"cannot read the template " + o->name};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto info = vesk::print::FindExportFormat(vesk::rtl::UpperCase(o->format));
-    if (!info) throw CommandFailure{"unknown format " + o->format};
+    if (!info) throw CommandFailure{"unknown format " + o->format, kExitUsage};
+    RequireOutputFolder(o->out);
     Session s(g, !o->sql.empty());
     std::vector<vesk::report::DataSet> data;
     std::unique_ptr<Cursors> cursors;

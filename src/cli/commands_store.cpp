@@ -109,10 +109,11 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
   auto system = std::make_shared<bool>(false);
 
   auto* put = file->add_subcommand("put", "store a file (a new row, or replace --id)");
-  put->add_option("path", *path)->required()->check(CLI::ExistingFile);
+  put->add_option("path", *path)->required();
   put->add_option("--id", *id, "row to replace");
   put->add_flag("--system", *system, "a system file: deleting only marks it");
   put->callback([&g, path, id, system] {
+    RequireFile(*path);
     Session s(g);
     int err = 0;
     const long stored = s.Api().dbAddUpdateFileToStore(err, *path, *id, *system, nullptr);
@@ -127,8 +128,9 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
     namespace fs = std::filesystem;
     const bool isFolder = fs::is_directory(*path) || path->back() == '/';
     const fs::path folder = isFolder ? fs::path(*path) : fs::absolute(*path).parent_path();
-    if (!fs::is_directory(folder)) throw CommandFailure{"the folder " + folder.string() + " does not exist", 1};
+    RequireFolder(folder.string());
     Session s(g);
+    RequireStoredFile(s, *id);
     int err = 0;
     s.Api().dbSaveFileFromStore(err, *id, *path, !isFolder);
     s.Check(err, "reading stored file " + std::to_string(*id) + " failed");
@@ -151,9 +153,7 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
   rm->callback([&g, id] {
     Session s(g);
     int err = 0;
-    if (!s.HasTable("_Vesk_File_Store_") ||
-        s.Count("select count(*) from _Vesk_File_Store_ where id=" + std::to_string(*id), "deleting failed") == 0)
-      throw CommandFailure{"stored file " + std::to_string(*id) + " does not exist", kExitMissing};
+    RequireStoredFile(s, *id);
     s.Api().dbDeleteFileFromStore(err, *id);
     s.Check(err, "deleting stored file " + std::to_string(*id) + " failed");
   });
@@ -178,9 +178,7 @@ void AddCalcCommands(CLI::App& app, GlobalOptions& g) {
   st->callback([&g, calcId, status] {
     Session s(g);
     int err = 0;
-    if (!s.HasTable("_vesk_calcs_") ||
-        s.Count("select count(*) from _vesk_calcs_ where id=" + std::to_string(*calcId), "reading the status failed") == 0)
-      throw CommandFailure{"calculation " + std::to_string(*calcId) + " does not exist", kExitMissing};
+    RequireCalculation(s, *calcId);
     if (!status->empty()) {
       s.Api().Raschet_Set_Status_t(err, *calcId, *status);
       s.Check(err, "setting the status failed");
@@ -192,6 +190,20 @@ void AddCalcCommands(CLI::App& app, GlobalOptions& g) {
 }
 
 }  // namespace
+
+void RequireStoredFile(Session& s, long id) {
+  if (!s.HasTable("_Vesk_File_Store_") ||
+      s.Count("select count(*) from _Vesk_File_Store_ where id=" + std::to_string(id),
+              "looking up stored file " + std::to_string(id) + " failed") == 0)
+    throw CommandFailure{"stored file " + std::to_string(id) + " does not exist", kExitMissing};
+}
+
+void RequireCalculation(Session& s, int calcId) {
+  if (!s.HasTable("_vesk_calcs_") ||
+      s.Count("select count(*) from _vesk_calcs_ where id=" + std::to_string(calcId),
+              "looking up calculation " + std::to_string(calcId) + " failed") == 0)
+    throw CommandFailure{"calculation " + std::to_string(calcId) + " does not exist", kExitMissing};
+}
 
 void AddStoreCommands(CLI::App& app, GlobalOptions& g) {
   AddVarCommands(app, g);

@@ -2,13 +2,18 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/file_replacement.h"
 #include "cli/output.h"
+#include "crypto/cipher_container.h"
 #include "crypto/cipher_settings.h"
 #include "rtl/ansi_string.h"
+#include "rtl/date_time.h"
 #include "rtl/stream.h"
 
 namespace vesk::cli {
@@ -28,19 +33,24 @@ int DocumentKind(const std::string& kind) {
 
 void AddTextCommands(CLI::App& app, GlobalOptions& g) {
   auto* words = app.add_subcommand("words", "an amount in Russian words");
-  auto amount = std::make_shared<double>(0);
+  auto amount = std::make_shared<std::string>();
   auto noFraction = std::make_shared<bool>(false);
   auto caps = std::make_shared<bool>(false);
   auto currency = std::make_shared<std::string>("rub");
-  words->add_option("amount", *amount)->required();
+  words->add_option("amount", *amount, "the amount, with a decimal point or the workstation's separator (1234.56, 1234,56)")
+      ->required();
   words->add_flag("--no-fraction", *noFraction, "leave the kopecks out");
   words->add_flag("--caps", *caps, "all capitals");
   words->add_option("--currency", *currency, "rub, usd or eur")->check(CLI::IsMember({"rub", "usd", "eur"}));
   words->callback([&g, amount, noFraction, caps, currency] {
     Session s(g, false);
+    // The tool prints numbers with the workstation's separator, so it reads
+    // them back with it too.
+    const auto value = vesk::rtl::TryStrToFloat(*amount, vesk::rtl::FormatSettings().DecimalSeparator);  // "." too
+    if (!value) throw CommandFailure{"not an amount: " + *amount + " (write 1234.56 or 1234,56)", kExitUsage};
     const int code = *currency == "usd" ? 1 : *currency == "eur" ? 2 : 0;
-    const AnsiString text = s.Api().Summa_Propisyu(*amount, !*noFraction, *caps, code);
-    if (text.empty()) throw CommandFailure{"the amount cannot be written in words (0.01 .. 999999999999.99)", 1};
+    const AnsiString text = s.Api().Summa_Propisyu(*value, !*noFraction, *caps, code);
+    if (text.empty()) throw CommandFailure{"the amount cannot be written in words (0.01 .. 999999999999.99)", kExitUsage};
     PrintValue("words", vesk::rtl::TrimRight(text), g.format);
   });
 
@@ -74,6 +84,11 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
   check->add_option("--flag", *flag, "form of an OGRN: 1 for 13 digits, 0 for 15");
   check->add_option("--bank-code", *bankCode, "the bank's 9-digit code, for accounts");
   check->callback([&g, kind, number, flag, bankCode] {
+    // Accounts are checked against the bank's code: without it the library
+    // could only say that an empty code has no digit at some position.
+    const int k = DocumentKind(*kind);
+    if ((k == 6 || k == 8) && bankCode->empty())
+      throw CommandFailure{"checking an account needs --bank-code (the bank's 9-digit code)", kExitUsage};
     Session s(g, false);
     int err = 0;
     const bool valid = s.Api().CheckNumDoc(err, DocumentKind(*kind), *number, *flag, *bankCode);
@@ -108,7 +123,12 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
     sub->add_option("--out", *output, "the file to write (with --in)")->needs(inOption);
     sub->add_option("--key-file", *keyFile, "cipher settings file (default: VESK_CIPHER_KEY_FILE)");
     sub->callback([&g, encipher, text, input, output, keyFile, textOption] {
-      if (textOption->count() == 0 && input->empty()) throw CommandFailure{"give the text or --in FILE", 1};
+      if (textOption->count() == 0 && input->empty()) throw CommandFailure{"give the text or --in FILE", kExitUsage};
+      if (!input->empty()) {
+        if (output->empty()) throw CommandFailure{"--in needs --out", kExitUsage};
+        RequireFile(*input);
+        RequireFolder(std::filesystem::absolute(*output).parent_path().string());
+      }
       if (!keyFile->empty()) {
         // Read here first, so that a bad file is blamed on the flag that named it.
         try {
@@ -125,15 +145,31 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
       int err = 0;
       if (input->empty()) {
         const AnsiString out = api.Shifr_Text(err, key, *text, encipher);
+        if (err != 0 && !encipher && api.LastMessage() == vesk::crypto::kCipherFailureText)
+          throw CommandFailure{"deciphering failed: wrong key, or not an enciphered text", err};
         s.Check(err, encipher ? "enciphering failed" : "deciphering failed");
         PrintValue("text", out, g.format);
         return;
       }
-      if (output->empty()) throw CommandFailure{"--in needs --out", 1};
-      TFileStream source(*input, TFileStream::fmOpenRead);
-      TFileStream target(*output, TFileStream::fmCreate);
-      api.Shifr_Stream(err, key, &source, &target, encipher);
+      // Written beside the target and renamed over it only when the whole
+      // input came through: a wrong key must not replace a file with garbage.
+      FileReplacement replacement(*output);
+      std::uintmax_t inputSize = 0;
+      {
+        TFileStream source(*input, TFileStream::fmOpenRead);
+        TFileStream target(replacement.Path(), TFileStream::fmOpenWrite);
+        inputSize = static_cast<std::uintmax_t>(source.Size());
+        api.Shifr_Stream(err, key, &source, &target, encipher);
+      }
+      if (err != 0 && !encipher && api.LastMessage() == vesk::crypto::kCipherFailureText)
+        throw CommandFailure{"deciphering " + *input + " failed: " +
+                                 (inputSize < vesk::crypto::kContainerHeaderSize
+                                      ? "not a cipher container (shorter than its header)"
+                                      : "wrong key or damaged container") +
+                                 "; " + *output + " is left as it was",
+                             err};
       s.Check(err, encipher ? "enciphering failed" : "deciphering failed");
+      replacement.Commit();
     });
   }
 }

@@ -19,6 +19,7 @@ void AddWebcamCommands(CLI::App& app, GlobalOptions& g) {
   list->callback([&g] {
     Table table{{"index", "device"}, {}};
     const auto drivers = vesk::capture::CurrentFacility().Drivers();
+    if (drivers.empty()) throw CommandFailure{"no capture device found", kExitMissing};
     for (std::size_t i = 0; i < drivers.size(); ++i)
       table.rows.push_back({Value::Integer(static_cast<std::int64_t>(i)), Value::Text(drivers[i].ListText())});
     PrintTable(table, g.format);
@@ -36,7 +37,7 @@ void AddWebcamCommands(CLI::App& app, GlobalOptions& g) {
       throw CommandFailure{drivers.empty() ? "no capture device found"
                                            : "no capture device " + std::to_string(*device) + " (there are " +
                                                  std::to_string(drivers.size()) + ")",
-                           2};
+                           kExitMissing};
     auto camera = facility.Connect(*device);
     if (!camera || !camera->CaptureInitialized())
       throw CommandFailure{"cannot capture from " + drivers[static_cast<std::size_t>(*device)].ListText(), 255};

@@ -76,6 +76,7 @@ void AddDemoCommand(CLI::App& app, GlobalOptions& g) {
     PrepareDemoFolder(*folder);
     GlobalOptions options = g;
     options.database = {};
+    options.moduleId = 0;  // the demo registers its module itself
     options.database.appDir = std::filesystem::absolute(*folder).string();
     options.database.db = "workstation.db";
     options.database.create = true;

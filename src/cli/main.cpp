@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("vesk ") + vesk::kVersion);
   app.require_subcommand(1);
   app.fallthrough();
+  app.footer(kExitCodeHelp);
   // Usage errors begin like every other error of the tool.
   app.failure_message(
       [](const CLI::App* a, const CLI::Error& e) { return "vesk: " + CLI::FailureMessage::simple(a, e); });
@@ -58,7 +59,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);  // --help, --version
+    // A word that is no command fails as "a subcommand is required": name it.
+    if (const auto left = app.remaining(true); !left.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      std::fprintf(stderr, "vesk: unknown command \"%s\" (vesk --help lists the commands)\n", left.front().c_str());
+      return kExitUsage;
+    }
+    app.exit(e);
+    return kExitUsage;
   } catch (const CommandFailure& f) {
     if (!f.what.empty()) std::fprintf(stderr, "vesk: %s\n", f.what.c_str());
     return f.code;

@@ -10,17 +10,28 @@
 
 namespace vesk::cli {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// A folder the user named must exist: nothing is created behind a typing error.
-void RequireFolder(const fs::path& folder, const std::string& what) {
+const char* const kExitCodeHelp =
+    "Exit codes:\n"
+    "  0    done (check, hash check-xml: the number or document is valid)\n"
+    "  1    a file or folder named on the command line is missing or unreadable, or another tool error;\n"
+    "       check and hash check-xml: the number or document is invalid\n"
+    "  2    usage: an unknown command or option, a missing or malformed argument\n"
+    "  3    the named thing does not exist: in the database (module, memo, stored file, calculation,\n"
+    "       generator, report form, KLADR house), or the capture device (webcam)\n"
+    "  4+   the failing library operation's own error code\n";
+
+void RequireFile(const std::string& path, const std::string& what) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) throw CommandFailure{what + " " + folder.string() + " does not exist", 1};
+  if (fs::is_directory(path, ec)) throw CommandFailure{what + " " + path + " is a folder", kExitToolError};
+  if (!fs::exists(path, ec)) throw CommandFailure{what + " " + path + " does not exist", kExitToolError};
 }
 
-}  // namespace
+void RequireFolder(const std::string& folder, const std::string& what) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw CommandFailure{what + " " + folder + " does not exist", kExitToolError};
+}
 
 std::string DefaultAppDir() {
   // Why not the current folder: a command run in a checkout or a home folder
@@ -49,6 +60,7 @@ Session::Session(const GlobalOptions& options, bool connect) : options_(options)
 }
 
 Session::~Session() {
+  module_.reset();
   api_.reset();
   if (options_.verbose)
     for (const auto& line : log_.Lines()) std::fprintf(stderr, "%s\n", line.c_str());
@@ -56,7 +68,10 @@ Session::~Session() {
 
 void Session::Check(int err, const std::string& what) {
   if (err == 0) return;
-  throw CommandFailure{what + ": " + api_->LastMessage(), err};
+  // Some operations fail without a last message: the code is then the reason.
+  const std::string reason = Api().LastMessage();
+  throw CommandFailure{what + ": " + (reason.empty() ? "the library gave error code " + std::to_string(err) : reason),
+                       err};
 }
 
 void Session::ConnectIfPresent() {
@@ -93,7 +108,7 @@ void Session::Connect() {
                                                                          : vesk::db::kDialectMsSql;
     if (!o.kind.empty()) {
       dialect = vesk::db::BuildConnection(o.kind, "", "", "", "").dialect;
-      if (dialect == vesk::db::kDialectNone) throw CommandFailure{"unknown database kind \"" + o.kind + "\"", 1};
+      if (dialect == vesk::db::kDialectNone) throw CommandFailure{"unknown database kind \"" + o.kind + "\"", kExitUsage};
     }
     api_->SetConnectionString(o.connectionString, dialect);
   } else if (!o.kind.empty()) {
@@ -109,12 +124,12 @@ void Session::Connect() {
       if (default_app_dir_)
         fs::create_directories(app);
       else
-        RequireFolder(app, "the application folder");
+        RequireFolder(app.string(), "the application folder");
       fs::create_directories(app / "system");
       path = app / "system" / name;
     } else {
       path = fs::absolute(name);
-      RequireFolder(path.parent_path(), "the folder");
+      RequireFolder(path.parent_path().string(), "the folder");
     }
     std::error_code ec;
     if (!o.db.empty() && !o.create && !fs::exists(path, ec))
@@ -123,9 +138,18 @@ void Session::Connect() {
                            1};
     api_->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path.string(),
                               vesk::db::kDialectAccess);
+    database_file_ = path.string();
   }
   api_->dbConnect(err);
   Check(err, "cannot open the database");
+  if (options_.moduleId == 0) return;
+  if (!HasTable("_vesk_moduli_") ||
+      Count("select count(*) from _vesk_moduli_ where [id]=" + std::to_string(options_.moduleId),
+            "looking up module " + std::to_string(options_.moduleId) + " failed") == 0)
+    throw CommandFailure{"module " + std::to_string(options_.moduleId) +
+                             " does not exist (--module takes an id of _vesk_moduli_)",
+                         kExitMissing};
+  module_ = std::make_unique<vesk_api_032>(options_.moduleId, api_.get(), false, HostCallback(), nullptr, &log_);
 }
 
 }  // namespace vesk::cli

@@ -34,9 +34,21 @@ struct CommandFailure {
   int code = 1;
 };
 
-// The exit code when the thing a command names (a memo, a stored file, a
-// calculation) does not exist.
+// The tool's exit codes (the table of `vesk --help` and the README): 0 done;
+// 1 a tool error (a file or folder named on the command line is missing or
+// unreadable); 2 usage; 3 the thing a command names does not exist in the
+// database; any other code is the failing library operation's own.
+inline constexpr int kExitToolError = 1;
+inline constexpr int kExitUsage = 2;
 inline constexpr int kExitMissing = 3;
+
+// The exit-code table as `vesk --help` prints it.
+extern const char* const kExitCodeHelp;
+
+// A file or folder named on the command line must exist: nothing is created
+// behind a typing error. Both throw CommandFailure (exit 1) naming it.
+void RequireFile(const std::string& path, const std::string& what = "the file");
+void RequireFolder(const std::string& folder, const std::string& what = "the folder");
 
 class Session {
  public:
@@ -46,7 +58,10 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  vesk_api_032& Api() { return *api_; }
+  // The module's object when --module is given (a child of the session's, so
+  // that it finds the module's metadata version as a module's own object
+  // does; a module that does not exist is refused), else the session's.
+  vesk_api_032& Api() { return module_ ? *module_ : *api_; }
   const GlobalOptions& Options() const { return options_; }
 
   // Opens the database when one was named (--kind, --connection-string) or
@@ -55,6 +70,9 @@ class Session {
 
   // Throws CommandFailure ("<what>: <last message>", the code) when err != 0.
   void Check(int err, const std::string& what);
+
+  // The embedded database file the session opened; "" for the other kinds.
+  const std::string& DatabaseFile() const { return database_file_; }
 
   // Whether the database has table `name` (any letter case).
   bool HasTable(const std::string& name);
@@ -68,6 +86,8 @@ class Session {
   bool default_app_dir_ = false;
   TStringList log_;
   std::unique_ptr<vesk_api_032> api_;
+  std::unique_ptr<vesk_api_032> module_;
+  std::string database_file_;
 };
 
 // The application folder when neither --app-dir nor VESK_APP_DIR names one:

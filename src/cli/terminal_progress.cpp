@@ -20,6 +20,9 @@ class TerminalProgressView : public vesk::ui::ProgressView {
   void Sync(const vesk::ui::ProgressWindow& window) override {
     if (!window.Visible() || window.Label1().Caption().empty()) return;
     const auto& bar = window.ProgressBar1();
+    // A window shown before its count is set holds the bar's default range
+    // (0 to 100): "1/101" would be a count the operation never had.
+    if (bar.Min() == 0 && bar.Max() == 100 && bar.Position() == 0) return;
     const std::string& label = window.Label1().Caption();
     const auto now = Clock::now();
     if (label != label_) {

@@ -128,8 +128,9 @@ std::chrono::milliseconds GeneratorWaitLimit() {
   return std::chrono::milliseconds(rtl::SettingInt("VESK_GENERATOR_WAIT_MS", 120000));
 }
 
-int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name) {
+int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool* created) {
   err = 0;
+  if (created != nullptr) *created = false;
   int connectionErr = 0;
   TADOConnection& connection = *api.dbGetConnection(connectionErr);
   // The workstation's clock: on the embedded database every workstation
@@ -157,6 +158,7 @@ int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name) {
         Execute(api, "update _Vesk_Generators_ set Current_val=?,gen_busy=0 where Table_name=?",
                 {Variant(id), Variant(name)});
         transaction.Commit();
+        if (created != nullptr) *created = rows.empty();
         return id;
       }
     }  // rolled back: the flag's holder needs the write lock to finish

@@ -25,8 +25,9 @@ std::chrono::milliseconds GeneratorWaitLimit();
 // when missing (start 1, step 1), takes the number and advances the counter,
 // so one draw costs one commit. A flag held by another workstation is waited
 // for outside the transaction; a stale one is taken over and cleared.
-// Returns the number, or 0 with `err` set.
-int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name);
+// Returns the number, or 0 with `err` set; `created`, when given, tells
+// whether the committed draw inserted the generator's row.
+int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool* created = nullptr);
 
 // On a server: the flag protocol of the Windows workstations. The counter is
 // written, and the flag released, only while the row still shows the state

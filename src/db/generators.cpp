@@ -44,19 +44,30 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
 }
 
 int vesk_api::dbGenerateId(int& err, AnsiString name) {
+  bool created = false;
+  return dbGenerateId(err, std::move(name), created);
+}
+
+int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
   SubstitutionOff off(*this);
   err = 0;
+  created = false;
   return vesk::api::Guarded(*this, err, 0, [&]() -> int {
     if (vesk::db::TakesWriteLockAtStart(*connection_)) {
       if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
         err = 255;
         return 0;
       }
-      return vesk::db::DrawInWriteTransaction(*this, err, name);
+      return vesk::db::DrawInWriteTransaction(*this, err, name, &created);
     }
+    // The conditional insert adds the row for exactly one of the workstations
+    // that use a new generator at once: that one made it.
     dbCreateGenerator(err, name, 1, 1);
     if (err != 0 && err != 2) return 0;
-    return vesk::db::DrawUnderFlag(*this, err, name);
+    const bool inserted = err == 0;
+    const int id = vesk::db::DrawUnderFlag(*this, err, name);
+    created = err == 0 && inserted;
+    return id;
   });
 }
 

@@ -15,11 +15,14 @@ namespace vesk::print {
 // Shch, iu, Iu, ...). The lists are cleared first.
 void BuildTranslitLists(TStrings& cyrillic, TStrings& latin);
 
-// `text` with every entry of the source list replaced by the entry of the
-// target list at the same index, entry after entry in list order, on the text
-// as the earlier entries left it (case-sensitive). Cyrillic to Latin unless
-// `latinToCyrillic`. Characters not in the table stay as they are. Throws
-// std::invalid_argument when the lists differ in length.
+// Cyrillic to Latin: `text` with every entry of the Cyrillic list replaced by
+// the entry of the Latin list at the same index, entry after entry in list
+// order, on the text as the earlier entries left it (case-sensitive).
+// Latin to Cyrillic (`latinToCyrillic`): at each place the first Latin entry
+// that stands there in any letter case, its Cyrillic letter in the case of
+// the group's first letter (SHCHUKIN -> ЩУКИН). Characters not in the table
+// stay as they are. Throws std::invalid_argument when the lists differ in
+// length.
 AnsiString TranslitText(std::string_view text, bool latinToCyrillic, const TStrings& cyrillic,
                         const TStrings& latin);
 

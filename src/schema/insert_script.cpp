@@ -8,6 +8,7 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
+#include "db/connection_kinds.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
 #include "schema/script_columns.h"
@@ -70,6 +71,13 @@ AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiSt
     // line breaks and the characters a dialect treats specially as functions.
     auto* prepared = class_level_ >= 1 ? static_cast<vesk_api_001*>(this) : nullptr;
 
+    // MS SQL takes the ids of an identity column only while identity_insert
+    // is on for the table; the rows keep their ids as on the other dialects.
+    bool identity = false;
+    for (const TField* f : fields) identity = identity || f->DataType() == TFieldType::ftAutoInc;
+    identity = identity && db_dialect_ == vesk::db::kDialectMsSql && !q->IsEmpty();
+    if (identity) script->Add("set identity_insert " + table + " on");
+
     ScriptProgress progress(table, q->RecordCount());
     std::string statement;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -80,6 +88,9 @@ AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiSt
         const ScriptKind kind = kinds[static_cast<std::size_t>(i)];
         if (kind == ScriptKind::Other) {
           err = 255;
+          Internal_SetLastError("Internal_Generate_Insert_Data_Table_Script: the column " + f.FieldName() + " of " +
+                                table + " has a type (" + vesk::db::FieldTypeName(f.DataType()) +
+                                ") the script cannot write");
           return f.FieldName();
         }
         // Why NULL for every kind: the text of a null field is "", which
@@ -117,6 +128,7 @@ AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiSt
       script->Add(statement);
       progress.Advance();
     }
+    if (identity) script->Add("set identity_insert " + table + " off");
     q.Close(err);
     return {};
   });

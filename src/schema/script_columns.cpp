@@ -9,9 +9,9 @@ namespace vesk::schema {
 ScriptKind ScriptKindOf(TFieldType type) {
   if (db::IsStringType(type) || type == TFieldType::ftMemo) return ScriptKind::Text;
   if (type == TFieldType::ftBoolean) return ScriptKind::Boolean;
-  // An autoincrement column is not among the integer kinds the workstations
-  // write, so it is refused as there.
-  if (db::IsIntegerType(type) && type != TFieldType::ftAutoInc) return ScriptKind::Integer;
+  // An auto-increment column's values are integers too: rows copied by the
+  // insert script keep their ids.
+  if (db::IsIntegerType(type)) return ScriptKind::Integer;
   if (db::IsFloatType(type)) return ScriptKind::Float;
   if (db::IsDateTimeType(type)) return ScriptKind::Date;
   return ScriptKind::Other;
@@ -28,6 +28,10 @@ std::optional<std::string> CreateColumnType(const TFieldDef& def, int dialect) {
     case TFieldType::ftWord:
     case TFieldType::ftLargeint:
       return "integer";
+    case TFieldType::ftAutoInc:
+      if (dialect == db::kDialectMsSql) return "int identity(1,1)";
+      if (dialect == db::kDialectOracle) return "number(10)";
+      return "counter";
     case TFieldType::ftBoolean:
       return "bit";
     case TFieldType::ftFloat:
@@ -50,6 +54,11 @@ std::optional<std::string> CreateColumnType(const TFieldDef& def, int dialect) {
     default:
       return std::nullopt;
   }
+}
+
+std::string CounterSequenceStatement(const std::string& table, const std::string& column, int dialect) {
+  if (dialect != db::kDialectOracle) return {};
+  return "create sequence " + table + "_" + column + "_seq start with 1 increment by 1";
 }
 
 }  // namespace vesk::schema

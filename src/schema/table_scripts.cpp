@@ -4,6 +4,7 @@
 #include "schema/table_scripts.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
@@ -63,16 +64,36 @@ AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString 
     const TFieldDefs& defs = structure->FieldDefs();
     if (defs.Count() == 0) return {};
     const std::string add = db_dialect_ == vesk::db::kDialectAccess ? " add column [" : " add  [";
-    script->Add("create table " + table + " (vesk_tmp_field_326457715 integer)");
+    // A COUNTER column is made with the table: the embedded engine cannot add
+    // one to an existing table, and MS SQL and Access create it either way.
+    std::string counter;
+    int counterIndex = -1;
+    std::vector<std::string> sequences;
+    for (int i = 0; i < defs.Count(); ++i) {
+      if (defs[i].DataType() != TFieldType::ftAutoInc) continue;
+      if (const std::string sequence = vesk::schema::CounterSequenceStatement(table, defs[i].Name(), db_dialect_);
+          !sequence.empty())
+        sequences.push_back(sequence);
+      else if (counterIndex < 0) {
+        counterIndex = i;
+        counter = ", [" + defs[i].Name() + "] " + *vesk::schema::CreateColumnType(defs[i], db_dialect_);
+      }
+    }
+    script->Add("create table " + table + " (vesk_tmp_field_326457715 integer" + counter + ")");
     for (int i = 0; i < defs.Count(); ++i) {
       const auto type = vesk::schema::CreateColumnType(defs[i], db_dialect_);
       if (!type) {
         err = 255;
+        Internal_SetLastError("Internal_Generate_Create_Table_Script: the column " + defs[i].Name() + " of " + table +
+                              " has a type (" + vesk::db::FieldTypeName(defs[i].DataType()) +
+                              ") the script cannot write");
         return defs[i].Name();
       }
+      if (i == counterIndex) continue;
       script->Add("alter table " + table + add + defs[i].Name() + "] " + *type);
     }
     script->Add("alter table " + table + " drop column vesk_tmp_field_326457715");
+    for (const auto& sequence : sequences) script->Add(sequence);
     structure.Close(err);
     return {};
   });

@@ -33,9 +33,9 @@ TEST_F(CliCalcTest, ModulesAndPilots) {
   EXPECT_EQ(Vesk("module actual ОСАГО \"Партнёр А\" --date 01.06.2020").out, "10\n");
   EXPECT_EQ(Vesk("module actual ОСАГО \"Партнёр А\" --date 01.06.2021").out, "11\n");
   EXPECT_EQ(Vesk("module actual ОСАГО").out, "11\n");
-  EXPECT_EQ(Vesk("module actual ОСАГО --date 01.06.2019").exit, 1);
+  EXPECT_EQ(Vesk("module actual ОСАГО --date 01.06.2019").exit, 3);
   EXPECT_EQ(Vesk("module actual Нет").exit, 255);
-  EXPECT_EQ(Vesk("module actual ОСАГО --date вчера").exit, 1);
+  EXPECT_EQ(Vesk("module actual ОСАГО --date вчера").exit, 2);
 
   Ok("sql \"insert into _vesk_Piloti_ (id,name,status,activated) values (1,'Онлайн',1,1)\"");
   Ok("sql \"insert into _vesk_Piloti_ (id,name,status,activated) values (2,'Скидка',1,0)\"");
@@ -49,7 +49,7 @@ TEST_F(CliCalcTest, XmlSaveAndSend) {
   Ok("sql \"insert into polis values (1,'Пётр',12.5)\"");
   EXPECT_EQ(Vesk("xml save \"select * from polis\" --filter EXCLUDE#ID#").out,
             "<row>\n  <name>Пётр</name>\n  <summa>12,5</summa>\n</row>\n");
-  EXPECT_EQ(Vesk("xml save \"select * from polis where id=2\"").exit, 1);
+  EXPECT_EQ(Vesk("xml save \"select * from polis where id=2\"").exit, 3);
 
   char pattern[] = "/tmp/vxXXXXXX";
   const std::string runtime = ::mkdtemp(pattern);

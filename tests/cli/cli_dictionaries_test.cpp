@@ -55,11 +55,13 @@ TEST_F(CliDictionariesTest, ImportListAndCopy) {
   EXPECT_EQ(Scalar("select count(*) from socr1", other), Scalar("select count(*) from KL_SOCRBASE where LEVEL='1'"));
   EXPECT_EQ(Scalar("select SOCRNAME from socr1 where SCNAME='АО'", other), "Автономный округ");
 
+  // Refused before the copy starts: no bar runs first.
   const CliRun self = Vesk("copy table KL_SOCRBASE --to-db '" + (appDir() / "system" / "vesk.db").string() + "'");
-  EXPECT_EQ(self.exit, 255) << self.out;
+  EXPECT_EQ(self.exit, 2) << self.out;
+  EXPECT_EQ(self.out, "vesk: copying KL_SOCRBASE onto itself: give --as another name or --to-db another file\n");
   EXPECT_EQ(Scalar("select count(*) from KL_SOCRBASE"), "148");
   const CliRun missing = Vesk("dbf import '" + (appDir() / "nowhere").string() + "'");
-  EXPECT_EQ(missing.exit, 255) << missing.out;
+  EXPECT_EQ(missing.exit, 1) << missing.out;
   EXPECT_NE(missing.out.find("nowhere"), std::string::npos) << missing.out;
 }
 

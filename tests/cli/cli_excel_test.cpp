@@ -29,6 +29,7 @@ TEST_F(CliExcelTest, FillAndMarkers) {
   Ok("sql \"insert into _vesk_moduli_ (id,id_produkta,versiya_meta_data) values (10,3,'v1')\"");
   Ok("sql \"create table polis (id integer, calc_id integer, fio varchar(40), flag varchar(5))\"");
   Ok("sql \"insert into polis values (1, 7, 'Петров', '1')\"");
+  Ok("sql \"insert into _vesk_calcs_ (id, id_module, deleted) values (7, 10, 0)\"");
   Ok("--module 10 meta register polis --calc-id-column calc_id");
   Ok("sql \"update _vesk_meta_data_tables_ set meta_table_name='POLIS'\"");
   Ok("sql \"update _vesk_meta_data_columns_ set meta_column_name=upper(column_name)\"");
@@ -48,9 +49,14 @@ TEST_F(CliExcelTest, FillAndMarkers) {
   EXPECT_NE(markers.out.find("A2,##POLIS#FIO#,POLIS,FIO,Петров"), std::string::npos) << markers.out;
   EXPECT_NE(markers.out.find("A5,##T#NEXT_ROW#,T,NEXT_ROW"), std::string::npos) << markers.out;
 
+  // A calculation that does not exist is named, and no form of empty markers is written.
+  const CliRun noCalc = Vesk("--module 10 excel fill " + id + " 8 --out empty.xlsx");
+  EXPECT_EQ(noCalc.exit, 3);
+  EXPECT_EQ(noCalc.out, "vesk: calculation 8 does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "empty.xlsx"));
   const CliRun missing = Vesk("--module 10 excel fill 999 7");
-  EXPECT_NE(missing.exit, 0);
-  EXPECT_NE(missing.out.find("no file 999 in the store"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.exit, 3);
+  EXPECT_NE(missing.out.find("vesk: stored file 999 does not exist"), std::string::npos) << missing.out;
   // Content out at XFD1048576: both commands refuse the sheet at once instead of scanning it for hours.
   {
     print::xlsx::Workbook far = print::xlsx::Workbook::FromFile(form);

@@ -46,7 +46,11 @@ TEST_F(CliKladrTest, Lookups) {
       {"kladr address Индекс=141400 'Город=г. Химки' 'Улица=ул. Ленина' Дом=5 Корпус/строение=к "
        "'Номер корпуса=2' Район=Нет",
        0, "141400, г. Химки, ул. Ленина, д. 5, к. 2.\n"},
-      {"kladr address Индекс", 1, "vesk: 'Индекс' is not NAME=VALUE"},
+      {"kladr address Индекс", 2, "vesk: 'Индекс' is not NAME=VALUE"},
+      // A mistyped name would vanish from the line: refused, naming the ones there are.
+      {"kladr address 'Улца=ул. Ленина' Дом=5", 2, "vesk: unknown address item name 'Улца'; the names are: Индекс, "},
+      {"kladr address Foo=1", 2, "vesk: unknown address item name 'Foo'"},
+      {"kladr address улица=Ленина", 0, "Ленина.\n"},  // names in any letter case, as the list matches them
   };
   for (const Case& c : cases) {
     const CliRun run = Vesk(c.args);

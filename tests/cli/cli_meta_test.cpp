@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "support/app_dir_fixture.h"
 #include "support/cli_runner.h"
 
@@ -56,16 +60,59 @@ TEST_F(CliMetaTest, RegisterAndScripts) {
     int exit;
     const char* message;
   } failures[] = {
-      {"meta register polis", 1, "vesk: module 0 has no metadata version"},
+      {"meta register polis", 2, "vesk: give --module: the command works on a module's metadata version"},
+      {"--module 11 meta register polis", 3, "vesk: module 11 does not exist (--module takes an id of _vesk_moduli_)"},
       {"--module 10 meta register nowhere", 255, "vesk: registering nowhere failed: "},
       {"meta script create \"po'lis\"", 255, "Недопустимое имя таблицы или поля"},
-      {"meta script drop polis", 105, "kind: drop not in {create,indexes,insert}"},
+      {"meta script drop polis", 2, "kind: drop not in {create,indexes,insert}"},
   };
   for (const auto& f : failures) {
     const CliRun run = Vesk(f.args);
     EXPECT_EQ(run.exit, f.exit) << f.args << "\n" << run.out;
     EXPECT_NE(run.out.find(f.message), std::string::npos) << f.args << "\n" << run.out;
   }
+}
+
+TEST_F(CliMetaTest, CounterColumnsHaveTheirScriptFormAndAFailedScriptLeavesNoFile) {
+  Ok("init");
+  Ok("sql \"create table numbered (id counter, name varchar(20))\"");
+  Ok("sql \"insert into numbered (name) values ('a')\"");
+  Ok("sql \"insert into numbered (name) values ('b')\"");
+  Ok("meta script create numbered --out create.sql");
+  Ok("meta script insert numbered --out insert.sql");
+  auto read = [this](const char* name) {
+    std::ifstream in(appDir() / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The counter is made with the table: the embedded engine adds none to an existing one.
+  EXPECT_EQ(read("create.sql"),
+            "create table numbered (vesk_tmp_field_326457715 integer, [id] counter)\n"
+            "alter table numbered add column [name] varchar(20)\n"
+            "alter table numbered drop column vesk_tmp_field_326457715\n");
+  EXPECT_EQ(read("insert.sql"), "insert into numbered ([id],[name])values(1,'a')\ninsert into numbered ([id],[name])values(2,'b')\n");
+  EXPECT_EQ(Vesk("meta script create numbered").out, read("create.sql"));  // standard output without --out
+  // The scripts re-create the table elsewhere: rows keep their ids, and the counter goes on after them.
+  Ok("--db copy.db init");
+  for (const char* file : {"create.sql", "insert.sql"}) {
+    std::istringstream lines(read(file));
+    for (std::string line; std::getline(lines, line);) Ok("--db copy.db sql \"" + line + "\"");
+  }
+  Ok("--db copy.db sql \"insert into numbered (name) values ('c')\"");
+  EXPECT_EQ(Vesk("--db copy.db --format csv sql 'select id, name from numbered order by id'").out,
+            "id,name\n1,a\n2,b\n3,c\n");
+
+  // A type without a script form is named, and --out makes no file.
+  Ok("sql \"create table blobby (id integer, b longbinary)\"");
+  Ok("sql \"insert into blobby values (1, X'00')\"");
+  const CliRun refused = Vesk("meta script insert blobby --out blobby.sql");
+  EXPECT_EQ(refused.exit, 255);
+  EXPECT_NE(refused.out.find("at column b (its type has no script form): Internal_Generate_Insert_Data_Table_Script: "
+                             "the column b of blobby has a type (Blob) the script cannot write"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "blobby.sql"));
+  for (const auto& entry : std::filesystem::directory_iterator(appDir()))
+    EXPECT_EQ(entry.path().filename().string().rfind("blobby.sql.", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(CliMetaTest, DictionariesAndBackup) {
@@ -95,7 +142,7 @@ TEST_F(CliMetaTest, DictionariesAndBackup) {
   for (const auto& e : std::filesystem::directory_iterator(appDir() / "bk"))
     copies += e.path().extension() == ".bkp";
   EXPECT_EQ(copies, 1);
-  EXPECT_EQ(Vesk("backup missing --keep 2").exit, 105);
+  EXPECT_EQ(Vesk("backup missing --keep 2").exit, 1);
 }
 
 TEST_F(CliMetaTest, WorkstationsRegisteringAtOnceRegisterOnce) {

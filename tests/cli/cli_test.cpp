@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "cli/cli_run.h"
 #include "support/scoped_env.h"
@@ -50,15 +52,16 @@ TEST_F(CliTest, BadInputGivesAClearError) {
     const char* message;
   };
   const Case cases[] = {
-      {"cipher enc", 1, "vesk: give the text or --in FILE"},
-      {"cipher dec", 1, "vesk: give the text or --in FILE"},
-      {"cipher enc text --in a.txt --out b.txt", 108, "vesk: text excludes --in"},
-      {"file put missing.bin", 105, "vesk: path: File does not exist: missing.bin"},
-      {"words many", 104, "vesk: Could not convert: amount = many"},
+      {"cipher enc", 2, "vesk: give the text or --in FILE"},
+      {"cipher dec", 2, "vesk: give the text or --in FILE"},
+      {"cipher enc text --in a.txt --out b.txt", 2, "vesk: text excludes --in"},
+      {"file put missing.bin", 1, "vesk: the file missing.bin does not exist"},
+      {"words many", 2, "vesk: not an amount: many (write 1234.56 or 1234,56)"},
       {"check account 40702810500000000001", 2,
-       "vesk: checking failed: CheckNumDoc - the bank code '' has no character at position 7"},
+       "vesk: checking an account needs --bank-code (the bank's 9-digit code)"},
+      {"check corr-account 30101810400000000225", 2, "vesk: checking an account needs --bank-code"},
       {"check ogrn 11223344556X0", 2, "vesk: checking failed: CheckNumDoc - '11223344556X' is not a valid integer"},
-      {"check passport 123", 105, "vesk: kind: unknown document kind \"passport\""},
+      {"check passport 123", 2, "vesk: kind: unknown document kind \"passport\""},
       {"--db /nonexistent/dir/x.db sql 'select 1'", 1, "vesk: the folder /nonexistent/dir does not exist"},
       {"--app-dir /nonexistent/app sql 'select 1'", 1, "vesk: the application folder /nonexistent/app does not exist"},
       {"--db other.db sql 'select 1'", 1, "other.db does not exist (vesk init --db other.db creates one)"},
@@ -67,7 +70,7 @@ TEST_F(CliTest, BadInputGivesAClearError) {
       {"calc status 4 --set Оформлен", 3, "vesk: calculation 4 does not exist"},
       {"file get 1 missing/", 1, "vesk: the folder missing/ does not exist"},
       {"cipher enc x --key-file nope.txt", 1, "vesk: --key-file: Cannot read the cipher settings file nope.txt\n"},
-      {"--connection-string 'Driver=x' --kind bogus sql 'select 1'", 1, "vesk: unknown database kind \"bogus\""},
+      {"--connection-string 'Driver=x' --kind bogus sql 'select 1'", 2, "vesk: unknown database kind \"bogus\""},
   };
   for (const Case& c : cases) {
     const CliRun run = Vesk(c.args);
@@ -131,6 +134,39 @@ TEST_F(CliTest, InitMakesEveryTableTheLibraryUses) {
   EXPECT_EQ(Vesk("gen next fresh").out, "2\n");
 }
 
+TEST_F(CliTest, OfProcessesDrawingFromANewGeneratorExactlyOneSaysItCreatedIt) {
+  ASSERT_EQ(Vesk("init").exit, 0);
+  for (int round = 0; round < 3; ++round) {
+    const std::string name = "fresh" + std::to_string(round);
+    const auto runs = RunVeskTogether(appDir(), std::vector<std::string>(6, "VESK gen next " + name));
+    int said = 0;
+    std::set<std::string> numbers;
+    for (const CliRun& run : runs) {
+      ASSERT_EQ(run.exit, 0) << run.out;
+      const std::string created = "vesk: generator " + name + " did not exist; it was created (start 1, step 1)\n";
+      const bool says = run.out.rfind(created, 0) == 0;
+      said += says;
+      numbers.insert(run.out.substr(says ? created.size() : 0));
+    }
+    EXPECT_EQ(said, 1) << name;
+    EXPECT_EQ(numbers, (std::set<std::string>{"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"})) << name;
+  }
+}
+
+TEST_F(CliTest, GeneratorsRefuseAStepOfZeroAndADropOfNothing) {
+  ASSERT_EQ(Vesk("init").exit, 0);
+  const CliRun zero = Vesk("gen create stuck --step 0");
+  EXPECT_EQ(zero.exit, 2) << zero.out;
+  EXPECT_EQ(Vesk("gen drop stuck").exit, 3);  // nothing was made
+  ASSERT_EQ(Vesk("gen create down --start 10 --step -1").exit, 0);
+  EXPECT_EQ(Vesk("gen next down").out, "10\n");
+  EXPECT_EQ(Vesk("gen next down").out, "9\n");
+  EXPECT_EQ(Vesk("gen drop down").exit, 0);
+  const CliRun again = Vesk("gen drop down");
+  EXPECT_EQ(again.exit, 3);
+  EXPECT_EQ(again.out, "vesk: generator down does not exist\n");
+}
+
 TEST_F(CliTest, FailingStatementGivesTheDriversMessage) {
   const CliRun run = Vesk("sql 'select * from nowhere'");
   EXPECT_EQ(run.exit, 255);
@@ -156,7 +192,13 @@ TEST_F(CliTest, StoredFileComesBackIdentical) {
 
 TEST_F(CliTest, TextCommands) {
   EXPECT_EQ(Vesk("words 21.05 --currency usd").out, "Двадцать один доллар США 05 центов\n");
+  // The workstation's decimal comma, which the tool's own tables print, reads as well as the point.
+  EXPECT_EQ(Vesk("words 1234,56").out, "Одна тысяча двести тридцать четыре рубля 56 копеек\n");
+  EXPECT_EQ(Vesk("words 1234.56").out, Vesk("words 1234,56").out);
+  EXPECT_EQ(Vesk("words 1,2,3").exit, 2);
   EXPECT_EQ(Vesk("translit Щука").out, "Shchuka\n");
+  EXPECT_EQ(Vesk("translit --reverse SHCHUKIN").out, "ЩУКИН\n");
+  EXPECT_EQ(Vesk("translit --reverse Shchukin").out, "Щукин\n");
   EXPECT_EQ(Vesk("check inn 1234567894").exit, 0);
   EXPECT_EQ(Vesk("check inn 1234567895").exit, 1);
   const CliRun sealed = Vesk("cipher enc 'Тест'");
@@ -225,6 +267,30 @@ TEST_F(CliTest, ReportCommandsRenderTemplatesAndExportRegisteredForms) {
   const CliRun unknown = Vesk("report export Офисы --format DOC" + sql + " --out offices");
   EXPECT_EQ(unknown.exit, 255);
   EXPECT_NE(unknown.out.find("Неверный формат экспорта: DOC"), std::string::npos) << unknown.out;
+
+  // A module's form belongs to its metadata version: with --module the tool's
+  // object has that version, and without it the form is named as missing
+  // instead of exported as an empty page.
+  ASSERT_EQ(Vesk("sql \"insert into _vesk_meta_data_ (id,versiya,id_product,deleted) values (5,'v1',3,0)\"").exit, 0);
+  ASSERT_EQ(Vesk("sql \"insert into _vesk_moduli_ (id,id_produkta,versiya_meta_data,deleted) values (10,3,'v1',0)\"").exit, 0);
+  ASSERT_EQ(Vesk("sql \"insert into _vesk_fast_reports_forms_ values (2, 'Полис', 5, " + id + ", 0)\"").exit, 0);
+  const CliRun module = Vesk("-v --module 10 report export Полис --format CSV" + sql + " --out polis");
+  ASSERT_EQ(module.exit, 0) << module.out;
+  EXPECT_EQ(module.out.find("Что-то не то с API"), std::string::npos) << module.out;
+  std::ifstream polis(appDir() / "polis.csv", std::ios::binary);
+  std::stringstream polisCsv;
+  polisCsv << polis.rdbuf();
+  EXPECT_NE(polisCsv.str().find("Заречье"), std::string::npos) << polisCsv.str();
+  const CliRun noModule = Vesk("report export Полис --format CSV" + sql + " --out nothing");
+  EXPECT_EQ(noModule.exit, 3) << noModule.out;
+  EXPECT_NE(noModule.out.find("the report form \"Полис\" does not exist in metadata version 0"), std::string::npos)
+      << noModule.out;
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "nothing.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "nothing.csv"));
+  // A missing output folder is named before the engine opens anything.
+  const CliRun folder = Vesk("report render one.fr3 --format pdf" + sql + " --out gone/one.pdf");
+  EXPECT_EQ(folder.exit, 1);
+  EXPECT_EQ(folder.out, "vesk: the output folder " + (appDir() / "gone").string() + " does not exist\n");
 }
 
 }  // namespace

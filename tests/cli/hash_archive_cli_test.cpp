@@ -113,8 +113,8 @@ TEST_F(CliTest, PackAndUnpack) {
   EXPECT_EQ(noPassword.exit, 1);
   EXPECT_EQ(noPassword.out, "vesk: set the archive password in VESK_ARCHIVE_PASSWORD (empty for no encryption)\n");
   const CliRun missing = Vesk("unpack --archive none.zip --out x.bin", password);
-  EXPECT_EQ(missing.exit, 255);
-  EXPECT_EQ(missing.out, "vesk: unpacking failed: архив none.zip не найден\n");
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.out, "vesk: the archive none.zip does not exist\n");
 }
 
 }  // namespace

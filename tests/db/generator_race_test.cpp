@@ -54,19 +54,28 @@ TEST_F(GeneratorRaceTest, FirstUseByManyProcessesMakesOneRowAndUniqueNumbers) {
   const auto results = RunAtOnce(kProcesses, [](int) {
     auto api = ChildApi();
     std::string out;
+    int created = 0;  // draws that said they made the generator
     for (int i = 0; i < kDraws; ++i) {
       int err = 0;
-      const int id = api->dbGenerateId(err, "race");
+      bool made = false;
+      const int id = api->dbGenerateId(err, "race", made);
       if (err != 0) throw std::runtime_error("draw failed: " + api->LastMessage());
+      created += made;
       out += std::to_string(id) + " ";
     }
-    return out;
+    return std::to_string(created) + " " + out;
   });
   std::set<int> seen;
+  int created = 0;
   for (const auto& r : results) {
     ASSERT_EQ(r.exitCode, 0) << r.text;
-    for (int id : Numbers(r.text)) EXPECT_TRUE(seen.insert(id).second) << "twice: " << id;
+    const std::vector<int> numbers = Numbers(r.text);
+    ASSERT_FALSE(numbers.empty()) << r.text;
+    created += numbers.front();
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+      EXPECT_TRUE(seen.insert(numbers[i]).second) << "twice: " << numbers[i];
   }
+  EXPECT_EQ(created, 1) << "exactly one draw made the generator";
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kProcesses * kDraws));
   EXPECT_EQ(*seen.begin(), 1);
   EXPECT_EQ(*seen.rbegin(), kProcesses * kDraws);

@@ -56,7 +56,8 @@ echo "== examples with pkg-config"
 pkg-config --libs vesk-report | grep -q -- -lvesk_report || fail "vesk-report.pc does not link the engine"
 cp -r "$source/examples" "$work/pkg-config"
 for example in module host; do
-  make -s -C "$work/pkg-config/$example" CXXFLAGS="-O0 -g $flags" LDFLAGS="-Wl,-rpath,$prefix/lib" ||
+  # No rpath given here: the Makefiles take it from the .pc files.
+  make -s -C "$work/pkg-config/$example" CXXFLAGS="-O0 -g $flags" ||
     fail "building the $example example with pkg-config"
 done
 
@@ -86,6 +87,12 @@ expect() {  # file, text
   grep -qF -- "$2" "$1" || { cat "$1"; fail "$1 lacks: $2"; }
 }
 
+echo "== the host's help needs no display"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/cmake-host/example_host" --help >"$work/help.out" 2>&1 ||
+  { cat "$work/help.out"; fail "example_host --help without a display"; }
+expect "$work/help.out" "QT_QPA_PLATFORM=offscreen"
+expect "$work/help.out" "--screenshot"
+
 echo "== the host runs the module offscreen"
 run_host "$work/cmake-host/example_host" "$work/host" \
   "$app/modules/broken.so" "$app/modules/no_entry.so" "$app/modules/libexample_module.so"
@@ -97,6 +104,9 @@ calc=$(query "select id from _vesk_calcs_")
 expect "$work/host.out" "Предупреждение: расчёт $calc: мощность 180 л.с. выше 150"
 expect "$work/host.out" "Фрейм: Расчёт ОСАГО"
 expect "$work/host.out" "Модуль libexample_module.so закрыт"
+# The library's information lines are shown as such, not labelled "Error".
+expect "$work/host.out" "Module_id=10 Информация: расчёт"
+! grep -qF "Error: Информация" "$work/host.out" || { cat "$work/host.out"; fail "an information line labelled Error"; }
 [[ $(stat -c %s "$work/host.png") -gt 10000 ]] || fail "the screenshot is missing or empty"
 [[ $(query "select premium, premium_words from example_osago_calc where calc_id=$calc") == \
    "6400,Шесть тысяч четыреста рублей 00 копеек" ]] || fail "premium of calc $calc: $(query "select * from example_osago_calc")"

@@ -92,6 +92,16 @@ TEST_F(TranslitTest, LatinToCyrillic) {
       {"Ekho", "Ехо"},
       {"Mysh`", "Мышь"},
       {"2024, No 7", "2024, Но 7"},
+      // Letter groups in any case; each letter in the case of its group's first.
+      {"SHCHUKIN", "ЩУКИН"},
+      {"shchukin", "щукин"},
+      {"IULIIA ELKINA", "ЮЛИЯ ЕЛКИНА"},
+      {"KHRUSHCHEV", "ХРУЩЕВ"},
+      {"TCAPLIA", "ЦАПЛЯ"},
+      {"POD``EZD", "ПОДЪЕЗД"},
+      {"MYSH`", "МЫШЬ"},
+      {"ZhUK", "ЖУК"},
+      {"Кот и KOT", "Кот и КОТ"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToCyrillic(c.text), c.expected) << c.text;

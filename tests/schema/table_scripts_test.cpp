@@ -9,6 +9,7 @@
 
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
+#include "schema/script_columns.h"
 #include "schema/script_literals.h"
 #include "schema/table_scripts.h"
 #include "support/api_fixture.h"
@@ -67,17 +68,57 @@ TEST_F(TableScriptsTest, CreationScriptPerDialect) {
   }
 }
 
+TEST_F(TableScriptsTest, CounterColumnPerDialect) {
+  Exec("create table u (a integer, b counter, c varchar(9))");
+  Exec("insert into u (a, c) values (7, 'x')");
+  struct {
+    int dialect;
+    std::vector<std::string> create;
+    std::vector<std::string> insert;
+  } cases[] = {
+      // Made with the table: the embedded engine adds no counter to an existing table.
+      {kDialectAccess,
+       {"create table u (vesk_tmp_field_326457715 integer, [b] counter)", "alter table u add column [a] integer",
+        "alter table u add column [c] varchar(9)", "alter table u drop column vesk_tmp_field_326457715"},
+       {"insert into u ([a],[b],[c])values(7,1,'x')"}},
+      {kDialectMsSql,
+       {"create table u (vesk_tmp_field_326457715 integer, [b] int identity(1,1))", "alter table u add  [a] integer",
+        "alter table u add  [c] varchar(9)", "alter table u drop column vesk_tmp_field_326457715"},
+       {"set identity_insert u on", "insert into u ([a],[b],[c])values(7,1,'x')", "set identity_insert u off"}},
+      // Oracle has no such column: a number the rows draw from a sequence.
+      {kDialectOracle,
+       {"create table u (vesk_tmp_field_326457715 integer)", "alter table u add  [a] integer",
+        "alter table u add  [b] number(10)", "alter table u add  [c] varchar(9)",
+        "alter table u drop column vesk_tmp_field_326457715", "create sequence u_b_seq start with 1 increment by 1"},
+       {"insert into u ([a],[b],[c])values(7,1,'x')"}},
+  };
+  ScopedScriptedUi ui;
+  for (const auto& c : cases) {
+    UseDialect(c.dialect);
+    TStringList script;
+    int err = -1;
+    EXPECT_EQ(api_->Internal_Generate_Create_Table_Script(err, "u", &script), "");
+    EXPECT_API_OK(*api_, err);
+    EXPECT_EQ(Lines(script), c.create) << "dialect " << c.dialect;
+    EXPECT_EQ(api_->Internal_Generate_Insert_Data_Table_Script(err, "u", &script), "");
+    EXPECT_API_OK(*api_, err);
+    EXPECT_EQ(Lines(script), c.insert) << "dialect " << c.dialect;
+  }
+}
+
 TEST_F(TableScriptsTest, GeneratorsFailCleanly) {
-  Exec("create table u (a integer, b counter)");  // no type the scripts can write
+  // A type without a script form (none the embedded engine reports) is refused by name.
+  for (int dialect : {kDialectAccess, kDialectMsSql, kDialectOracle})
+    EXPECT_FALSE(vesk::schema::CreateColumnType(TFieldDef("x", TFieldType::ftUnknown, 0), dialect)) << dialect;
   Exec("create table bin (id integer, body blob)");
   Exec("insert into bin values (1, x'00ff')");
   TStringList script;
   int err = 0;
-  EXPECT_EQ(api_->Internal_Generate_Create_Table_Script(err, "u", &script), "b");
-  EXPECT_EQ(err, 255);
-  EXPECT_EQ(script.Count(), 2);  // what came before the column stays
   EXPECT_EQ(api_->Internal_Generate_Insert_Data_Table_Script(err, "bin", &script), "body");
   EXPECT_EQ(err, 255);
+  EXPECT_EQ(api_->LastMessage(),
+            "Internal_Generate_Insert_Data_Table_Script: the column body of bin has a type (Blob) the script cannot "
+            "write");
   for (const char* table : {"missing", "t'x", "a; drop table bin"}) {
     EXPECT_EQ(api_->Internal_Generate_Create_Table_Script(err, table, &script), "");
     EXPECT_EQ(err, 255) << table;
