@@ -208,7 +208,7 @@ std::string JetTranslator::ColumnDefinition(bool inAlter, bool& isCounter, std::
     } else if (AcceptWord("null")) {
       out += " NULL";
     } else if (AcceptWord("default")) {
-      out += " DEFAULT (" + AsValue(Concatenation()) + ")";
+      out += " DEFAULT (" + Value(Concatenation()) + ")";
     } else if (AcceptWord("references")) {
       out += " " + pendingName + "REFERENCES " + QualifiedName();
       if (IsSymbol("(")) out += " " + IndexColumns();
@@ -249,7 +249,7 @@ std::string JetTranslator::CreateIndex(bool unique) {
       }
     } while (!AtEnd());
   }
-  if (AcceptWord("where")) return out + name + " ON " + table + " " + columns + " WHERE " + Expression().sql;
+  if (AcceptWord("where")) return out + name + " ON " + table + " " + columns + " WHERE " + Sql(Expression());
   return out + name + " ON " + table + " " + columns;
 }
 

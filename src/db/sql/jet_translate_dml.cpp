@@ -59,10 +59,10 @@ std::string JetTranslator::Update() {
     }
     ExpectSymbol("=");
     if (!first) sets += ", ";
-    sets += column + " = " + AsValue(Expression());
+    sets += column + " = " + Value(Expression());
   }
   std::string where;
-  if (AcceptWord("where")) where = Expression().sql;
+  if (AcceptWord("where")) where = Sql(Expression());
 
   std::string out = "UPDATE " + target.sql + " SET " + sets;
   if (from.tables.size() > 1) {
@@ -96,7 +96,7 @@ std::string JetTranslator::Delete() {
   ExpectWord("from");
   const FromClause from = From();
   std::string where;
-  if (AcceptWord("where")) where = " WHERE " + Expression().sql;
+  if (AcceptWord("where")) where = " WHERE " + Sql(Expression());
   if (from.tables.size() == 1 && !from.tables.front().name.empty())
     return "DELETE FROM " + from.tables.front().sql + where;
 

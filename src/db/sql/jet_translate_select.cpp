@@ -33,7 +33,7 @@ std::string JetTranslator::Select() {
   if (AcceptWord("distinct")) distinct = true;
   else if (AcceptWord("distinctrow")) distinctRow = true;
 
-  const std::string items = SelectItems(distinct);
+  const std::string items = SelectItems();
 
   std::string into;
   if (AcceptWord("into")) {
@@ -48,31 +48,29 @@ std::string JetTranslator::Select() {
     joins = from.tables.size() > 1;
     core += " FROM " + from.sql;
   }
-  if (AcceptWord("where")) core += " WHERE " + Expression().sql;
+  if (AcceptWord("where")) core += " WHERE " + Sql(Expression());
   if (AcceptWord("group")) {
     ExpectWord("by");
     core += " GROUP BY ";
     for (bool first = true; first || AcceptSymbol(","); first = false) {
-      const Expr e = Expression();
+      const NodeId e = Expression();
       if (!first) core += ", ";
-      core += e.type == Type::Text ? WithCollation(e) : e.sql;
+      core += TextKey(e);
     }
   }
-  if (AcceptWord("having")) core += " HAVING " + Expression().sql;
+  if (AcceptWord("having")) core += " HAVING " + Sql(Expression());
 
   // DISTINCTROW leaves out rows that repeat a whole source row; on one table
   // every row is already distinct, over a join the selected values decide.
   if (distinctRow && joins) distinct = true;
   std::string out = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + items + core;
 
-  bool compound = false;
   for (;;) {
     std::string op;
     if (AcceptWord("union")) op = AcceptWord("all") ? " UNION ALL " : " UNION ";
     else if (AcceptWord("except")) op = " EXCEPT ";
     else if (AcceptWord("intersect")) op = " INTERSECT ";
     else break;
-    compound = true;
     out += op + Select();
     if (!top.empty()) Unsupported("TOP in a UNION");
   }
@@ -100,16 +98,15 @@ std::string JetTranslator::Select() {
   }
   if (AcceptWord("limit")) {  // the engine's own form, used by the library
     if (!top.empty()) Fail("LIMIT together with TOP");
-    out += " LIMIT " + Expression().sql;
-    if (AcceptWord("offset")) out += " OFFSET " + Expression().sql;
-    else if (AcceptSymbol(",")) out += ", " + Expression().sql;
+    out += " LIMIT " + Sql(Expression());
+    if (AcceptWord("offset")) out += " OFFSET " + Sql(Expression());
+    else if (AcceptSymbol(",")) out += ", " + Sql(Expression());
   }
-  (void)compound;
   if (!into.empty()) return "CREATE TABLE " + into + " AS " + out;
   return out;
 }
 
-std::string JetTranslator::SelectItems(bool /*distinct*/) {
+std::string JetTranslator::SelectItems() {
   std::string out;
   for (bool first = true; first || AcceptSymbol(","); first = false) {
     if (!first) out += ", ";
@@ -126,13 +123,13 @@ std::string JetTranslator::SelectItems(bool /*distinct*/) {
       continue;
     }
     const std::size_t begin = Peek().offset;
-    const Expr e = Expression();
-    const std::string value = AsValue(e);
+    const NodeId e = Expression();
+    const std::string value = Value(e);
     out += value;
     const std::string alias = OptionalAlias();
     if (!alias.empty()) {
       out += alias;
-    } else if (!e.column) {
+    } else if (!IsColumn(e)) {
       // SQLite names an expression by its text: the name stays the one the
       // statement was written with.
       const std::string_view source = SourceFrom(begin);
@@ -145,9 +142,9 @@ std::string JetTranslator::SelectItems(bool /*distinct*/) {
 std::string JetTranslator::OrderTerms() {
   std::string out;
   for (bool first = true; first || AcceptSymbol(","); first = false) {
-    const Expr e = Expression();
+    const NodeId e = Expression();
     if (!first) out += ", ";
-    out += e.type == Type::Text ? WithCollation(e) : AsValue(e);
+    out += IsText(e) ? TextKey(e) : Value(e);
     if (AcceptWord("desc")) out += " DESC";
     else if (AcceptWord("asc")) out += " ASC";
   }
@@ -183,7 +180,7 @@ void JetTranslator::JoinExpression(FromClause& out) {
     const std::size_t right = out.tables.size();
     TablePrimary(out, join);
     if (AcceptWord("on")) {
-      const std::string on = Expression().sql;
+      const std::string on = Sql(Expression());
       out.sql += " ON " + on;
       if (right < out.tables.size()) out.tables[right].on = on;
     } else if (join != "CROSS") {

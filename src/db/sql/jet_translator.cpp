@@ -17,20 +17,16 @@ constexpr std::array<std::string_view, 32> kClauseWords{
     "on",    "set",    "into",  "values", "limit",   "offset", "from",  "select",    "and",   "or",    "not",
     "in",    "as",     "asc",   "desc",   "natural", "using",  "except", "intersect", "outer", "with"};
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+// A name token's text: a word as written, a [name] without its brackets.
+std::string NameText(const JetToken& t) {
+  return t.kind == JetTokenKind::Name ? UnquoteSqlSection(t.text) : std::string(t.text);
 }
-
 
 }  // namespace
 
-JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(sql)) {}
+JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(sql)) { tree_.tokens = &tokens_; }
 
 // ---- tokens -------------------------------------------------------------------
-
 
 void JetTranslator::ExpectWord(std::string_view word) {
   if (!AcceptWord(word)) Fail("expected " + rtl::UpperCase(word));
@@ -113,37 +109,38 @@ std::string JetTranslator::OptionalAlias(std::string* lowered) {
   if (as && t.kind == JetTokenKind::Text) {  // AS 'name'
     Next();
     const std::string name = UnquoteSqlSection(t.text);
-    if (lowered) *lowered = Lower(name);
+    if (lowered) *lowered = rtl::LowerCase(name);
     return " AS " + BacktickQuoted(name);
   }
-  if (lowered) *lowered = Lower(t.kind == JetTokenKind::Name ? UnquoteSqlSection(t.text) : std::string(t.text));
+  if (lowered) *lowered = rtl::LowerCase(NameText(t));
   return " AS " + Identifier();
 }
 
 // ---- statements ---------------------------------------------------------------
 
-std::string JetTranslator::Translate() {
-  // PARAMETERS name type, ...; declares the names that stand for the
-  // parameters, in the order they are passed.
-  if (AcceptWord("parameters")) {
-    int position = 0;
-    while (!AtEnd()) {
-      const JetToken& name = Next();
-      if (name.kind != JetTokenKind::Word && name.kind != JetTokenKind::Name) Fail("expected a parameter name");
-      declared_[Lower(name.kind == JetTokenKind::Name ? UnquoteSqlSection(name.text) : std::string(name.text))] =
-          ++position;
-      int depth = 0;
-      while (Peek().kind != JetTokenKind::End && (depth > 0 || !(IsSymbol(",") || IsSymbol(";")))) {
-        if (IsSymbol("(")) ++depth;
-        if (IsSymbol(")")) --depth;
-        Next();
-      }
-      if (!AcceptSymbol(",")) break;
+// PARAMETERS name type, ...; declares the names that stand for the
+// parameters, in the order they are passed; a '?' after them takes the
+// positions that follow.
+void JetTranslator::Parameters() {
+  int position = 0;
+  while (!AtEnd()) {
+    const JetToken& name = Next();
+    if (name.kind != JetTokenKind::Word && name.kind != JetTokenKind::Name) Fail("expected a parameter name");
+    declared_[rtl::LowerCase(NameText(name))] = ++position;
+    int depth = 0;  // the type, with its size in parentheses
+    while (Peek().kind != JetTokenKind::End && (depth > 0 || !(IsSymbol(",") || IsSymbol(";")))) {
+      if (IsSymbol("(")) ++depth;
+      if (IsSymbol(")")) --depth;
+      Next();
     }
-    ExpectSymbol(";");
-    positional_ = position;
+    if (!AcceptSymbol(",")) break;
   }
+  ExpectSymbol(";");
+  positional_ = position;
+}
 
+std::string JetTranslator::Translate() {
+  if (AcceptWord("parameters")) Parameters();
   std::string out;
   const JetToken& first = Peek();
   if (first.kind == JetTokenKind::End) throw DbError(ErrorCategory::Statement, "The statement is empty");
