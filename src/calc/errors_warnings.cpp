@@ -10,7 +10,7 @@
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
-#include "db/sql/insert_if_absent.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 
@@ -113,8 +113,8 @@ int vesk_api_017::Internal_Get_Err_Warn_Type_ID(AnsiString typeName) {
     const std::string name = vesk::db::QuoteText(typeName);
     {
       vesk::db::WriteTransaction transaction(*connection_);
-      dbExecuteQuery(err, vesk::db::InsertIfAbsentSql(db_dialect_, "_vesk_Err_Warn_Types_", "[id],type_name",
-                                                      std::to_string(id) + "," + name, "type_name=" + name));
+      dbExecuteQuery(err, vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_vesk_Err_Warn_Types_", "[id],type_name",
+                                                                      std::to_string(id) + "," + name, "type_name=" + name));
       if (err != 0) return -1;
       transaction.Commit();
     }

@@ -6,6 +6,7 @@
 #include "api/process_state.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/cursor/query.h"
 
 using vesk::api::Guarded;
@@ -49,12 +50,13 @@ void vesk_api::dbGetDBList(int& err, TStrings* list) {
   GuardedVoid(*this, err, [&] {
     if (list == nullptr) throw std::invalid_argument("dbGetDBList: no list given");
     list->Clear();
-    if (db_dialect_ == vesk::db::kDialectAccess) {
+    const vesk::db::SqlDialect& dialect = vesk::db::DialectFor(db_dialect_);
+    if (dialect.EmbeddedFile()) {
       list->Add("");
       err = 0;
-    } else if (db_dialect_ == vesk::db::kDialectMsSql) {
+    } else if (!dialect.DatabaseListSql().empty()) {
       int cursorErr = 0;
-      TADOQuery* q = dbGetCursor(cursorErr, "SELECT [name] FROM sys.databases order by [name]", 1, 1);
+      TADOQuery* q = dbGetCursor(cursorErr, std::string(dialect.DatabaseListSql()), 1, 1);
       if (cursorErr != 0) return;
       for (q->First(); !q->Eof(); q->Next()) list->Add(q->FieldByName("name").AsString());
       dbCloseCursor(cursorErr, q);

@@ -2,6 +2,7 @@
 // that has more than one row.
 
 #include "db/generator_draw.h"
+#include "db/sql/sql_dialect.h"
 
 #include <algorithm>
 #include <climits>
@@ -173,12 +174,11 @@ int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name) {
   const std::string quoted = QuoteText(name);
   const std::string stale = std::to_string(GeneratorStaleSeconds());
   // The server's clock: GetDate() and Now() are evaluated by the server.
-  const std::string acquire =
-      api.DbDialect() == kDialectAccess
-          ? "update _Vesk_Generators_ set gen_busy=1,last_gen_date=Now() where (gen_busy=0 or DateAdd('s'," + stale +
-                ",last_gen_date)<Now() ) and Table_name=" + quoted
-          : "update _Vesk_Generators_ set gen_busy=1,last_gen_date=GetDate() where (gen_busy=0 or DateAdd(s," +
-                stale + ",last_gen_date)<GetDate() ) and Table_name=" + quoted;
+  const SqlDialect& dialect = DialectFor(api.DbDialect());
+  const std::string now(dialect.CurrentDateTime());
+  const std::string acquire = "update _Vesk_Generators_ set gen_busy=1,last_gen_date=" + now +
+                              " where (gen_busy=0 or " + dialect.AddSeconds(stale, "last_gen_date") + "<" + now +
+                              " ) and Table_name=" + quoted;
   // The holder recognises its flag by the date it read back, give or take a
   // moment (a server may round the dates it stores); a takeover writes a date
   // at least the stale limit later.

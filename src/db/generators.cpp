@@ -13,7 +13,7 @@
 #include "api/api_call.h"
 #include "db/connection.h"
 #include "db/generator_draw.h"
-#include "db/sql/insert_if_absent.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "schema/internal_tables.h"
@@ -32,7 +32,7 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
     }
     vesk::db::WriteTransaction transaction(*connection_);
     const int inserted = dbExecuteQuery(
-        err, vesk::db::InsertIfAbsentSql(db_dialect_, "_Vesk_Generators_",
+        err, vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_Vesk_Generators_",
                                          "Table_name,Start,Step,Current_val,gen_busy",
                                          QuoteText(name) + "," + std::to_string(start) + "," + std::to_string(step) +
                                              "," + std::to_string(start - step) + ",0",

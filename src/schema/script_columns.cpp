@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 
 namespace vesk::schema {
 
@@ -39,14 +39,14 @@ std::optional<std::string> CreateColumnType(const TFieldDef& def, int dialect) {
     case TFieldType::ftDateTime:
       return "datetime";
     case TFieldType::ftMemo:
-      return dialect == db::kDialectAccess ? "memo" : "image";
+      return std::string(db::DialectFor(dialect).MemoType());
     case TFieldType::ftBytes:
     case TFieldType::ftVarBytes:
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
     case TFieldType::ftFmtMemo:
     case TFieldType::ftTypedBinary:
-      return "image";
+      return std::string(db::DialectFor(dialect).BlobType());
     default:
       return std::nullopt;
   }

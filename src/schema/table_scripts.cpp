@@ -2,6 +2,7 @@
 // re-create a table elsewhere, one per script entry, without GO lines.
 
 #include "schema/table_scripts.h"
+#include "db/sql/sql_dialect.h"
 
 #include <stdexcept>
 
@@ -62,7 +63,7 @@ AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString 
     if (err != 0) return {};
     const TFieldDefs& defs = structure->FieldDefs();
     if (defs.Count() == 0) return {};
-    const std::string add = db_dialect_ == vesk::db::kDialectAccess ? " add column [" : " add  [";
+    const std::string add = std::string(vesk::db::DialectFor(db_dialect_).AddColumnWords()) + "[";
     script->Add("create table " + table + " (vesk_tmp_field_326457715 integer)");
     for (int i = 0; i < defs.Count(); ++i) {
       const auto type = vesk::schema::CreateColumnType(defs[i], db_dialect_);

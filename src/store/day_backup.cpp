@@ -9,7 +9,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/connection_string.h"
 #include "db/sqlite/sqlite_backup.h"
 #include "rtl/ansi_string.h"
@@ -69,7 +69,7 @@ void vesk_api_001::dbDoDayBackUpCopy(int& err, AnsiString folder, int keep) {
   err = 0;
   if (keep <= 0) return;
   err = 255;
-  if (db_dialect_ != vesk::db::kDialectAccess) {
+  if (!vesk::db::DialectFor(db_dialect_).EmbeddedFile()) {
     Internal_SetLastError("dbDoDayBackUpCopy: резервные копии делаются только для базы вида Access");
     return;
   }
