@@ -40,12 +40,11 @@ std::uint32_t JetTranslator::List(const std::vector<NodeId>& items) { return tre
 JetTranslator::NodeId JetTranslator::Subquery(ExprKind kind) {
   ExprNode node;
   node.kind = kind;
-  node.number = static_cast<int>(tree_.subqueries.size());
-  tree_.subqueries.push_back(Select());
+  node.number = SelectQuery();
   return tree_.Add(node);
 }
 
-// ---- the printed forms the statements use --------------------------------------
+// ---- the printed forms the definitions use ---------------------------------------
 
 std::string JetTranslator::Sql(NodeId e) {
   binder_.Bind();
@@ -57,24 +56,11 @@ std::string JetTranslator::Value(NodeId e) {
   return printer_.Value(e);
 }
 
-bool JetTranslator::IsText(NodeId e) {
+std::string JetTranslator::Select() {
+  const int query = SelectQuery();
   binder_.Bind();
-  return tree_[e].type == jet::ValueType::Text;
-}
-
-std::string JetTranslator::TextKey(NodeId e) {
-  if (!IsText(e)) return Sql(e);
   std::string out;
-  jet::SqlitePrinter::AppendCollated(printer_.Sql(e), out);
-  return out;
-}
-
-std::string JetTranslator::ExpressionList() {
-  std::string out;
-  for (bool first = true; first || AcceptSymbol(","); first = false) {
-    if (!first) out += ", ";
-    out += Value(Expression());
-  }
+  printer_.PrintSelect(query, out);
   return out;
 }
 
@@ -340,12 +326,7 @@ JetTranslator::NodeId JetTranslator::NameExpression() {
   node.kind = ExprKind::Column;
   node.token = static_cast<std::uint32_t>(pos_);
   node.count = 1;
-  Identifier();
-  while ((IsSymbol(".") || IsSymbol("!")) && IsNameToken(1)) {
-    Next();
-    Next();
-    ++node.count;
-  }
+  node.count = Name().parts;
   if (IsSymbol(".") && IsSymbol("*", 1)) Fail("'.*' is allowed only in the list of a SELECT");
   return tree_.Add(node);
 }

@@ -81,10 +81,14 @@ void SqlitePrinter::Print(NodeId id, std::string& out) const {
       out += ')';
       return;
     case ExprKind::Subquery:
-      out.append(1, '(').append(tree_.subqueries[static_cast<std::size_t>(node.number)]).append(1, ')');
+      out += '(';
+      PrintSelect(node.number, out);
+      out += ')';
       return;
     case ExprKind::Exists:
-      out.append("EXISTS (").append(tree_.subqueries[static_cast<std::size_t>(node.number)]).append(1, ')');
+      out += "EXISTS (";
+      PrintSelect(node.number, out);
+      out += ')';
       return;
     case ExprKind::Negate:
       out += "(- ";
@@ -132,11 +136,7 @@ void SqlitePrinter::Print(NodeId id, std::string& out) const {
 }
 
 void SqlitePrinter::PrintName(const ExprNode& node, std::string& out) const {
-  // The parts are every other token: name . name . name ('!' read as '.').
-  for (std::uint32_t i = 0; i < node.count; ++i) {
-    if (i > 0) out += '.';
-    AppendName(tree_.Token(node.token + 2 * i), out);
-  }
+  PrintQualified(NameRef{node.token, node.count}, out);
 }
 
 void SqlitePrinter::PrintBinary(const ExprNode& node, std::string& out) const {
@@ -210,7 +210,7 @@ void SqlitePrinter::PrintMembership(const ExprNode& node, std::string& out) cons
   }
   out += " IN (";
   if (node.kind == ExprKind::InSelect) {
-    out += tree_.subqueries[static_cast<std::size_t>(node.number)];
+    PrintSelect(node.number, out);
   } else {
     for (std::uint32_t i = 0; i < node.listSize; ++i) {
       if (i > 0) out += ", ";

@@ -1,9 +1,10 @@
 #pragma once
 
-// The parser that rewrites one Jet statement into SQLite. Expressions are
-// parsed into a tree (jet_tree.h) that the binder types and the SQLite
-// printer writes; the statement forms around them are still written as they
-// are read. Internal to the SQL text layer; TranslateJetSql is the entry point.
+// The parser of one Jet statement. Queries, data changes and expressions are
+// read into the tree (jet_tree.h) that the binder types and the SQLite printer
+// writes; definitions (CREATE, ALTER, DROP) are still written as they are
+// read, their expressions and queries through the tree. Internal to the SQL
+// text layer; TranslateJetSql is the entry point.
 
 #include <string>
 #include <string_view>
@@ -26,19 +27,6 @@ class JetTranslator {
 
  private:
   using NodeId = jet::NodeId;
-  // One table of a FROM clause, for the statements that rewrite joins.
-  struct TableRef {
-    std::string sql;    // as emitted: name and alias, or a subquery with its alias
-    std::string name;   // the emitted table name, "" for a subquery
-    std::string alias;      // lower case; the table's own name when it has no alias
-    std::string qualifier;  // what qualifies its columns, as emitted
-    std::string join;   // the join word before it: "" (first), ",", "INNER", "LEFT", ...
-    std::string on;     // its ON condition, emitted
-  };
-  struct FromClause {
-    std::string sql;
-    std::vector<TableRef> tables;  // flattened in order
-  };
 
   // ---- tokens (the parser asks these most: inline)
   const JetToken& Peek(std::size_t ahead = 0) const {
@@ -81,14 +69,19 @@ class JetTranslator {
   std::string Verbatim();  // the rest of the statement as written
 
   void Parameters();
+  void EndOfStatement();  // one statement only, and nothing after it
 
   // ---- names
   bool IsNameToken(std::size_t ahead = 0) const;
   std::string Identifier();      // one name, quoted for SQLite
-  std::string QualifiedName();   // name[.name[.name]], '!' read as '.'
+  jet::NameRef Name();           // name[.name[.name]], '!' read as '.'
+  std::string QualifiedName();   // the same, printed
   bool IsReserved(std::size_t ahead = 0) const;  // a clause word (WHERE, AND, JOIN...), never a name
   bool AtAlias() const;          // a bare word that may be an alias here
-  std::string OptionalAlias(std::string* lowered = nullptr);
+  jet::Alias OptionalAlias();
+  // A name token's text: a word as written, a [name] or 'text' without its quotes.
+  static std::string NameText(const JetToken& t);
+  std::string AliasText(jet::Alias alias) const { return NameText(tokens_[alias.token]); }
 
   // ---- expressions into the tree (jet_parse_expr.cpp)
   NodeId Expression();
@@ -113,26 +106,22 @@ class JetTranslator {
   NodeId Subquery(jet::ExprKind kind);  // the statement up to ')'
   std::uint32_t List(const std::vector<NodeId>& items);
 
-  // ---- expressions as the statements print them: bound, then printed
+  // ---- expressions and queries as the definitions print them: bound, then printed
   std::string Sql(NodeId e);    // as a condition where it is one
   std::string Value(NodeId e);  // as a value: a condition reads -1/0
-  bool IsText(NodeId e);        // known to be a text: compared and sorted without regard to case
-  bool IsColumn(NodeId e) const { return tree_[e].kind == jet::ExprKind::Column; }
-  std::string TextKey(NodeId e);  // a text-sorted term: collated when a text
-  std::string ExpressionList();
+  std::string Select();         // a whole query
 
-  // ---- queries (jet_translate_select.cpp)
-  std::string Select();  // a whole query, from SELECT to the end of its ORDER BY / LIMIT
-  std::string SelectItems();
-  FromClause From();
-  void JoinExpression(FromClause& out);
-  void TablePrimary(FromClause& out, const std::string& join);
-  std::string OrderTerms();
+  // ---- queries (jet_parse_select.cpp)
+  int SelectQuery();  // from SELECT to the end of its ORDER BY / LIMIT, into tree_.selects
+  void SelectItems(jet::Select& q);
+  void From(jet::FromClause& out);
+  void JoinExpression(jet::FromClause& out);
+  void TablePrimary(jet::FromClause& out, jet::JoinKind join);
 
   // ---- data changes (jet_translate_dml.cpp)
-  std::string Insert();
-  std::string Update();
-  std::string Delete();
+  jet::Insert Insert();
+  jet::Update Update();
+  jet::Delete Delete();
 
   // ---- definitions (jet_translate_ddl.cpp)
   std::string Create();

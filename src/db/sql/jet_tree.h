@@ -1,13 +1,16 @@
 #pragma once
 
-// The tree of a Jet expression as the parser reads it: nodes in one arena,
-// children before their parents, so the binder types them in one pass in
-// order and the printer walks them from the root. Texts are views of the
+// The tree of a Jet statement as the parser reads it. Expressions are nodes in
+// one arena, children before their parents, so the binder types them in one
+// pass in order and the printer walks them from the root; queries and data
+// changes are structures that refer to them. Texts are views of the
 // statement's tokens; nothing here depends on the target the tree is printed
 // for.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/sql/jet_lexer.h"
@@ -28,7 +31,7 @@ enum class ExprKind : std::uint8_t {
   Named,      // token: :name or @name, passed as written
   Column,     // token, count: name[.name...] (count parts, every other token)
   Paren,      // a: ( a )
-  Subquery,   // number: the subquery (printed)
+  Subquery,   // number: the subquery (ExprTree::selects)
   Exists,     // number: EXISTS (subquery)
   Negate,     // a: - a
   Not,        // a: NOT a
@@ -68,12 +71,102 @@ struct ExprNode {
   double date = 0;
 };
 
-// The nodes of one statement's expressions.
+// A qualified name: `parts` names, every other token from `token`
+// (name . name, '!' read as '.').
+struct NameRef {
+  std::uint32_t token = 0;
+  std::uint32_t parts = 0;  // 0: none
+};
+
+// AS name, AS [name] or AS 'name'; token 0 when there is none (the first
+// token of a statement is never an alias).
+struct Alias {
+  std::uint32_t token = 0;
+  bool present() const { return token != 0; }
+};
+
+enum class JoinKind : std::uint8_t { First, Comma, Inner, Left, Right, Full, Cross };
+
+// One table of a FROM clause, in the flat list the data changes use.
+struct TableRef {
+  NameRef name;     // parts 0: a subquery
+  int select = -1;  // the subquery
+  Alias alias;
+  std::string key;  // lower case: the alias, else the table's own (last) name
+  JoinKind join = JoinKind::First;
+  NodeId on = kNoNode;
+};
+
+// The FROM clause: its tables, and how they are written: parentheses, join
+// words and ON conditions in their order.
+struct FromClause {
+  enum class Piece : std::uint8_t { Open, Close, Table, Join, On };
+  struct Item {
+    Piece piece;
+    std::uint32_t index;  // Table: of `tables`; Join: the JoinKind; On: the condition's node
+  };
+  std::vector<TableRef> tables;
+  std::vector<Item> layout;
+};
+
+struct SelectItem {
+  enum class Kind : std::uint8_t { All, TableAll, Value } kind = Kind::Value;
+  std::uint32_t token = 0;  // TableAll: the table's name
+  NodeId value = kNoNode;
+  Alias alias;
+  std::string_view source;  // the value as written, which names it when it has no alias
+};
+
+struct OrderTerm {
+  NodeId value = kNoNode;
+  enum class Direction : std::uint8_t { None, Asc, Desc } direction = Direction::None;
+};
+
+enum class SetOp : std::uint8_t { Union, UnionAll, Except, Intersect };
+
+struct Select {
+  bool distinct = false;  // DISTINCT, or DISTINCTROW over a join
+  std::string_view top;   // TOP n, "" when none
+  bool percent = false;
+  std::vector<SelectItem> items;
+  NameRef into;  // SELECT ... INTO
+  bool hasFrom = false;
+  FromClause from;
+  NodeId where = kNoNode, having = kNoNode;
+  std::vector<NodeId> groupBy;
+  std::vector<std::pair<SetOp, int>> compound;  // UNION ... and their queries
+  std::vector<OrderTerm> orderBy;
+  NodeId limit = kNoNode, offset = kNoNode;  // the engine's own LIMIT
+  bool offsetAfterComma = false;             // LIMIT n, m
+};
+
+struct Insert {
+  std::uint32_t orWord = 0;  // INSERT OR REPLACE...: the word's token, 0 when none
+  NameRef table;
+  std::vector<NameRef> columns;
+  std::vector<std::vector<NodeId>> rows;  // VALUES (...), (...)
+  bool defaultValues = false;
+  int select = -1;  // INSERT INTO ... SELECT
+};
+
+struct Update {
+  FromClause from;  // the first table is the one changed
+  std::vector<std::pair<std::uint32_t, NodeId>> sets;  // column's token, value
+  NodeId where = kNoNode;
+};
+
+struct Delete {
+  FromClause from;
+  std::size_t target = 0;  // of from.tables
+  NodeId where = kNoNode;
+};
+
+// The nodes of one statement's expressions, and its queries.
 struct ExprTree {
   const std::vector<JetToken>* tokens = nullptr;
   std::vector<ExprNode> nodes;
   std::vector<NodeId> lists;
-  std::vector<std::string> subqueries;  // printed subqueries, by number
+  std::vector<Select> selects;
 
   const ExprNode& operator[](NodeId id) const { return nodes[id]; }
   ExprNode& operator[](NodeId id) { return nodes[id]; }
