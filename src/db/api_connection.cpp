@@ -3,6 +3,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/process_state.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
@@ -15,7 +16,7 @@ using vesk::api::GuardedVoid;
 AnsiString vesk_api::BuildConnectionString(int& err, AnsiString kind, AnsiString server, AnsiString user,
                                            AnsiString password, AnsiString database) {
   connection_string_.clear();
-  err = 1;
+  err = vesk::api::kUnknownKind;
   db_dialect_ = vesk::db::kDialectNone;
   const auto built = vesk::db::BuildConnection(kind, server, user, password, database);
   if (built.dialect != vesk::db::kDialectNone) {
@@ -46,7 +47,7 @@ void vesk_api::dbConnect(int& err) {
 }
 
 void vesk_api::dbGetDBList(int& err, TStrings* list) {
-  err = 255;
+  err = vesk::api::kFailed;
   GuardedVoid(*this, err, [&] {
     if (list == nullptr) throw std::invalid_argument("dbGetDBList: no list given");
     list->Clear();

@@ -11,6 +11,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "db/connection.h"
 #include "db/generator_draw.h"
 #include "db/sql/sql_dialect.h"
@@ -27,7 +28,7 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
   err = 0;
   vesk::api::GuardedVoid(*this, err, [&] {
     if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
-      err = 255;
+      err = vesk::api::kFailed;
       return;
     }
     vesk::db::WriteTransaction transaction(*connection_);
@@ -39,7 +40,7 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
                                          "Table_name=" + QuoteText(name)));
     if (err != 0) return;
     transaction.Commit();
-    if (inserted == 0) err = 2;
+    if (inserted == 0) err = vesk::api::kGeneratorExists;
   });
 }
 
@@ -49,13 +50,13 @@ int vesk_api::dbGenerateId(int& err, AnsiString name) {
   return vesk::api::Guarded(*this, err, 0, [&]() -> int {
     if (vesk::db::TakesWriteLockAtStart(*connection_)) {
       if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
-        err = 255;
+        err = vesk::api::kFailed;
         return 0;
       }
       return vesk::db::DrawInWriteTransaction(*this, err, name);
     }
     dbCreateGenerator(err, name, 1, 1);
-    if (err != 0 && err != 2) return 0;
+    if (err != 0 && err != vesk::api::kGeneratorExists) return 0;
     return vesk::db::DrawUnderFlag(*this, err, name);
   });
 }
@@ -70,7 +71,7 @@ int vesk_api_008::dbGenerateUniqueId(int& err, AnsiString table, AnsiString colu
   err = 0;
   if (table.empty() || column.empty()) {
     Internal_SetLastError("dbGenerateUniqueId: не задано имя таблицы или имя поля");
-    err = 255;
+    err = vesk::api::kFailed;
     return 0;
   }
   return vesk::api::Guarded(*this, err, 0, [&]() -> int {

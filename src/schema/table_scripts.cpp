@@ -8,6 +8,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
@@ -68,7 +69,7 @@ AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString 
     for (int i = 0; i < defs.Count(); ++i) {
       const auto type = vesk::schema::CreateColumnType(defs[i], db_dialect_);
       if (!type) {
-        err = 255;
+        err = vesk::api::kFailed;
         return defs[i].Name();
       }
       script->Add("alter table " + table + add + defs[i].Name() + "] " + *type);
@@ -113,7 +114,7 @@ AnsiString vesk_api_007::Internal_Generate_CPPBuilder_Update_Row_Script(int& err
         case ScriptKind::Float: placeholder = "%f"; break;
         case ScriptKind::Date: placeholder = "%s <тут результат функции Internal_Convert_Date_To_SQL>"; break;
         case ScriptKind::Other:
-          err = 255;
+          err = vesk::api::kFailed;
           return defs[i].Name();
       }
       if (i == 0) {
