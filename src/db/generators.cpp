@@ -14,12 +14,12 @@
 #include "api/error_codes.h"
 #include "db/connection.h"
 #include "db/generator_draw.h"
+#include "db/bound_statement.h"
 #include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "schema/internal_tables.h"
 
-using vesk::db::QuoteText;
 
 // Why the insert checks for the row itself: workstations that use a new
 // generator for the first time at once must not each add a row.
@@ -32,13 +32,11 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
       return;
     }
     vesk::db::WriteTransaction transaction(*connection_);
-    const int inserted = dbExecuteQuery(
-        err, vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_Vesk_Generators_",
-                                         "Table_name,Start,Step,Current_val,gen_busy",
-                                         QuoteText(name) + "," + std::to_string(start) + "," + std::to_string(step) +
-                                             "," + std::to_string(start - step) + ",0",
-                                         "Table_name=" + QuoteText(name)));
-    if (err != 0) return;
+    const int inserted = vesk::db::ExecuteBound(
+        *this,
+        vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_Vesk_Generators_", "Table_name,Start,Step,Current_val,gen_busy",
+                                                         "?,?,?,?,0", "Table_name=?"),
+        {Variant(std::string(name)), Variant(start), Variant(step), Variant(start - step), Variant(std::string(name))});
     transaction.Commit();
     if (inserted == 0) err = vesk::api::kGeneratorExists;
   });
@@ -64,7 +62,9 @@ int vesk_api::dbGenerateId(int& err, AnsiString name) {
 void vesk_api::dbDeleteGenerator(int& err, AnsiString name) {
   SubstitutionOff off(*this);
   err = 0;
-  dbExecuteQuery(err, "delete from _Vesk_Generators_ where Table_name=" + QuoteText(name));
+  vesk::api::GuardedVoid(*this, err, [&] {
+    vesk::db::ExecuteBound(*this, "delete from _Vesk_Generators_ where Table_name=?", {Variant(std::string(name))});
+  });
 }
 
 int vesk_api_008::dbGenerateUniqueId(int& err, AnsiString table, AnsiString column) {

@@ -1,0 +1,16 @@
+#include "db/bound_statement.h"
+
+#include "api/Tvesk_api.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+namespace vesk::db {
+
+int ExecuteBound(vesk_api& api, const std::string& sql, const std::vector<Variant>& values) {
+  int err = 0;
+  TADOConnection* connection = api.dbGetConnection(err);
+  if (connection == nullptr) throw DbError(ErrorCategory::Connection, "The API object has no connection");
+  return connection->Execute(api.dbReplaseSpravochnikTablesInString(sql), values);
+}
+
+}  // namespace vesk::db
