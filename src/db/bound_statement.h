@@ -15,5 +15,8 @@ namespace vesk::db {
 
 // Rows affected; throws what the driver throws (DbError).
 int ExecuteBound(vesk_api& api, const std::string& sql, const std::vector<Variant>& values);
+// The same reporting as dbExecuteQuery: on failure the error code 255, the
+// failure's text with the statement in the log, and -1.
+int ExecuteBound(vesk_api& api, int& err, const std::string& sql, const std::vector<Variant>& values);
 
 }  // namespace vesk::db
