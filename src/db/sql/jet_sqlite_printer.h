@@ -49,6 +49,11 @@ class SqlitePrinter {
   std::string PrintDelete(const Delete& del) const;
   void PrintQualified(NameRef name, std::string& out) const;
 
+  // Table definitions (jet_sqlite_definitions.cpp).
+  std::string PrintCreateTable(const CreateTable& table) const;
+  void PrintColumn(const ColumnDef& column, std::string& out) const;
+  void PrintIndexColumns(const std::vector<IndexColumn>& columns, std::string& out) const;
+
   // "(sql) COLLATE JETNOCASE": a text compared without regard to letter case.
   static void AppendCollated(std::string_view sql, std::string& out);
   // One name as SQLite reads it: a word or a [name]/`name` token.
@@ -64,6 +69,7 @@ class SqlitePrinter {
   void PrintCall(const ExprNode& node, std::string& out) const;
   // The left side of a comparison, BETWEEN or IN: collated when texts compare.
   void PrintCompared(const ExprNode& node, std::string& out) const;
+  void PrintColumnType(const ColumnType& type, std::string& out) const;
   void PrintSelectItems(const Select& q, std::string& out) const;
   void PrintTop(const Select& q, const std::string& core, const std::string& order, std::string& out) const;
   void PrintAlias(Alias alias, std::string& out) const;

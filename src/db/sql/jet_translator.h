@@ -129,9 +129,11 @@ class JetTranslator {
   std::string CreateIndex(bool unique);
   std::string Drop();
   std::string Alter();
-  std::string ColumnDefinition(bool inAlter, bool& isCounter, std::string& counterName);
-  std::string ColumnType(bool& isText, bool& isCounter);
-  std::string IndexColumns();
+  void TableElements(jet::CreateTable& table);
+  jet::ColumnDef ColumnDefinition(bool inAlter);
+  jet::ColumnType ColumnType();
+  std::vector<jet::IndexColumn> IndexColumnList();
+  std::string IndexColumns();  // the same, printed
 
   std::string_view sql_;
   std::vector<JetToken> tokens_;

@@ -161,6 +161,60 @@ struct Delete {
   NodeId where = kNoNode;
 };
 
+// ---- definitions
+
+struct IndexColumn {
+  std::uint32_t token = 0;
+  OrderTerm::Direction direction = OrderTerm::Direction::None;
+};
+
+// A column's declared type as written (two-word types joined by a blank, the
+// size in parentheses) and what it means.
+struct ColumnType {
+  enum class Kind : std::uint8_t { Other, Text, Memo, Counter } kind = Kind::Other;
+  std::string written;  // "double precision", "varchar"
+  bool anyText = false; // STRING or ALPHANUMERIC: a text type an engine may not know by that name
+  std::string args;     // "(10, 2)", "" when none
+};
+
+struct ColumnConstraint {
+  enum class Kind : std::uint8_t { PrimaryKey, Unique, NotNull, Null, Default, References, Collate, Word } kind =
+      Kind::Word;
+  std::uint32_t name = 0;  // CONSTRAINT name, 0 when none
+  NodeId value = kNoNode;  // DEFAULT
+  NameRef table;           // REFERENCES
+  std::vector<IndexColumn> columns;
+  std::uint32_t token = 0;  // COLLATE's name; a word of the engine's own
+};
+
+struct ColumnDef {
+  std::uint32_t name = 0;
+  ColumnType type;
+  std::vector<ColumnConstraint> constraints;
+};
+
+// A constraint of CREATE TABLE: PRIMARY KEY / UNIQUE over columns, or FOREIGN
+// KEY / CHECK passed on as written, names quoted.
+struct TableConstraint {
+  enum class Kind : std::uint8_t { PrimaryKey, Unique, AsWritten } kind = Kind::AsWritten;
+  std::uint32_t name = 0;
+  std::vector<IndexColumn> columns;
+  std::vector<std::pair<std::uint32_t, bool>> written;  // tokens, and whether each is a name
+};
+
+struct CreateTable {
+  bool temporary = false, ifNotExists = false;
+  NameRef name;
+  int asSelect = -1;
+  struct Item {
+    bool isColumn;
+    std::size_t index;  // of columns or constraints
+  };
+  std::vector<Item> items;
+  std::vector<ColumnDef> columns;
+  std::vector<TableConstraint> constraints;
+};
+
 // The nodes of one statement's expressions, and its queries.
 struct ExprTree {
   const std::vector<JetToken>* tokens = nullptr;
