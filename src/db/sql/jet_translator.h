@@ -1,10 +1,10 @@
 #pragma once
 
-// The parser of one Jet statement. Queries, data changes and expressions are
-// read into the tree (jet_tree.h) that the binder types and the SQLite printer
-// writes; definitions (CREATE, ALTER, DROP) are still written as they are
-// read, their expressions and queries through the tree. Internal to the SQL
-// text layer; TranslateJetSql is the entry point.
+// The parser of one Jet statement. Queries, data changes, table definitions
+// and expressions are read into the tree (jet_tree.h) that the binder types
+// and the SQLite printer writes; index, view and drop statements are still
+// written as they are read, their expressions and queries through the tree.
+// Internal to the SQL text layer; TranslateJetSql is the entry point.
 
 #include <string>
 #include <string_view>
