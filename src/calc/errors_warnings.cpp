@@ -10,7 +10,8 @@
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
-#include "db/sql/insert_if_absent.h"
+#include "db/bound_statement.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 
@@ -107,15 +108,16 @@ int vesk_api_017::Internal_Get_Err_Warn_Type_ID(AnsiString typeName) {
     int err = 0;
     const int id = dbGenerateUniqueId(err, "_vesk_Err_Warn_Types_", "id");
     if (err != 0) return -1;
-    // Why quoted: a type name comes from the module's own texts and may hold a
+    // Why bound: a type name comes from the module's own texts and may hold a
     // quote. Why insert-if-absent in a write transaction: two workstations
     // registering the same new name at once must leave one row, and both get its id.
-    const std::string name = vesk::db::QuoteText(typeName);
     {
       vesk::db::WriteTransaction transaction(*connection_);
-      dbExecuteQuery(err, vesk::db::InsertIfAbsentSql(db_dialect_, "_vesk_Err_Warn_Types_", "[id],type_name",
-                                                      std::to_string(id) + "," + name, "type_name=" + name));
-      if (err != 0) return -1;
+      const Variant name{std::string(typeName)};
+      vesk::db::ExecuteBound(*this,
+                             vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_vesk_Err_Warn_Types_", "[id],type_name",
+                                                                              "?,?", "type_name=?"),
+                             {Variant(id), name, name});
       transaction.Commit();
     }
     Internal_Reload_Err_Warn_Types_List();

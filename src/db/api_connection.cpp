@@ -3,9 +3,11 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/process_state.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/cursor/query.h"
 
 using vesk::api::Guarded;
@@ -14,7 +16,7 @@ using vesk::api::GuardedVoid;
 AnsiString vesk_api::BuildConnectionString(int& err, AnsiString kind, AnsiString server, AnsiString user,
                                            AnsiString password, AnsiString database) {
   connection_string_.clear();
-  err = 1;
+  err = vesk::api::kUnknownKind;
   db_dialect_ = vesk::db::kDialectNone;
   const auto built = vesk::db::BuildConnection(kind, server, user, password, database);
   if (built.dialect != vesk::db::kDialectNone) {
@@ -45,16 +47,17 @@ void vesk_api::dbConnect(int& err) {
 }
 
 void vesk_api::dbGetDBList(int& err, TStrings* list) {
-  err = 255;
+  err = vesk::api::kFailed;
   GuardedVoid(*this, err, [&] {
     if (list == nullptr) throw std::invalid_argument("dbGetDBList: no list given");
     list->Clear();
-    if (db_dialect_ == vesk::db::kDialectAccess) {
+    const vesk::db::SqlDialect& dialect = vesk::db::DialectFor(db_dialect_);
+    if (dialect.EmbeddedFile()) {
       list->Add("");
       err = 0;
-    } else if (db_dialect_ == vesk::db::kDialectMsSql) {
+    } else if (!dialect.DatabaseListSql().empty()) {
       int cursorErr = 0;
-      TADOQuery* q = dbGetCursor(cursorErr, "SELECT [name] FROM sys.databases order by [name]", 1, 1);
+      TADOQuery* q = dbGetCursor(cursorErr, std::string(dialect.DatabaseListSql()), 1, 1);
       if (cursorErr != 0) return;
       for (q->First(); !q->Eof(); q->Next()) list->Add(q->FieldByName("name").AsString());
       dbCloseCursor(cursorErr, q);

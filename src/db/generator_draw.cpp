@@ -2,6 +2,7 @@
 // that has more than one row.
 
 #include "db/generator_draw.h"
+#include "db/sql/sql_dialect.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/bound_statement.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
@@ -36,11 +38,6 @@ struct GeneratorRow {
 
 // A statement with bound values, rewritten on its way as every statement of
 // the API object is. Returns the rows it changed.
-int Execute(vesk_api& api, const std::string& sql, const std::vector<Variant>& values) {
-  int err = 0;
-  return api.dbGetConnection(err)->Execute(api.dbReplaseSpravochnikTablesInString(sql), values);
-}
-
 // Every row of the generator; `staleRule`, when given, is an SQL condition
 // that is true while the row's flag is stale.
 std::vector<GeneratorRow> ReadRows(vesk_api& api, const AnsiString& name, const std::string& staleRule = {}) {
@@ -76,12 +73,12 @@ std::vector<GeneratorRow> ReadRows(vesk_api& api, const AnsiString& name, const 
 GeneratorRow Heal(vesk_api& api, const AnsiString& name, const std::vector<GeneratorRow>& rows) {
   GeneratorRow keep =
       *std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.current < b.current; });
-  const int deleted = Execute(
+  const int deleted = ExecuteBound(
       api, "delete from _Vesk_Generators_ where Table_name=? and (Current_val<=? or Current_val is null)",
       {Variant(name), Variant(keep.current)});
   if (deleted != static_cast<int>(rows.size()))
     throw std::runtime_error("dbGenerateId: строки генератора " + name + " изменились во время исправления");
-  Execute(api, "insert into _Vesk_Generators_ (Table_name,Start,Step,Current_val,gen_busy)values(?,?,?,?,0)",
+  ExecuteBound(api, "insert into _Vesk_Generators_ (Table_name,Start,Step,Current_val,gen_busy)values(?,?,?,?,0)",
           {Variant(name), Variant(keep.start), Variant(keep.step), Variant(keep.current)});
   api.Internal_SetLastError("Информация: генератор " + name + " был записан в " + std::to_string(rows.size()) +
                             " строках; оставлена одна, Current_val=" + std::to_string(keep.current));
@@ -145,7 +142,7 @@ int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool
       const std::vector<GeneratorRow> rows = ReadRows(api, name, staleRule);
       GeneratorRow row;  // a new generator: start 1, step 1, nothing handed out
       if (rows.empty())
-        Execute(api, "insert into _Vesk_Generators_ (Table_name,Start,Step,Current_val,gen_busy)values(?,1,1,0,0)",
+        ExecuteBound(api, "insert into _Vesk_Generators_ (Table_name,Start,Step,Current_val,gen_busy)values(?,1,1,0,0)",
                 {Variant(name)});
       else if (rows.size() > 1)
         row = Heal(api, name, rows);
@@ -155,7 +152,7 @@ int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool
         const int id = NextNumber(name, row);
         // Clears a stale flag taken over from a holder that died; a free
         // flag stays free.
-        Execute(api, "update _Vesk_Generators_ set Current_val=?,gen_busy=0 where Table_name=?",
+        ExecuteBound(api, "update _Vesk_Generators_ set Current_val=?,gen_busy=0 where Table_name=?",
                 {Variant(id), Variant(name)});
         transaction.Commit();
         if (created != nullptr) *created = rows.empty();
@@ -175,12 +172,11 @@ int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name) {
   const std::string quoted = QuoteText(name);
   const std::string stale = std::to_string(GeneratorStaleSeconds());
   // The server's clock: GetDate() and Now() are evaluated by the server.
-  const std::string acquire =
-      api.DbDialect() == kDialectAccess
-          ? "update _Vesk_Generators_ set gen_busy=1,last_gen_date=Now() where (gen_busy=0 or DateAdd('s'," + stale +
-                ",last_gen_date)<Now() ) and Table_name=" + quoted
-          : "update _Vesk_Generators_ set gen_busy=1,last_gen_date=GetDate() where (gen_busy=0 or DateAdd(s," +
-                stale + ",last_gen_date)<GetDate() ) and Table_name=" + quoted;
+  const SqlDialect& dialect = DialectFor(api.DbDialect());
+  const std::string now(dialect.CurrentDateTime());
+  const std::string acquire = "update _Vesk_Generators_ set gen_busy=1,last_gen_date=" + now +
+                              " where (gen_busy=0 or " + dialect.AddSeconds(stale, "last_gen_date") + "<" + now +
+                              " ) and Table_name=" + quoted;
   // The holder recognises its flag by the date it read back, give or take a
   // moment (a server may round the dates it stores); a takeover writes a date
   // at least the stale limit later.
@@ -209,9 +205,9 @@ int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name) {
         const int id = NextNumber(name, row);
         const Variant after(TDateTime(row.flagDate->Value() - tolerance));
         const Variant before(TDateTime(row.flagDate->Value() + tolerance));
-        if (Execute(api, "update _Vesk_Generators_ set Current_val=?" + held,
+        if (ExecuteBound(api, "update _Vesk_Generators_ set Current_val=?" + held,
                     {Variant(id), Variant(name), Variant(row.current), after, before}) == 1) {
-          if (Execute(api, "update _Vesk_Generators_ set gen_busy=0" + held,
+          if (ExecuteBound(api, "update _Vesk_Generators_ set gen_busy=0" + held,
                       {Variant(name), Variant(id), after, before}) == 1)
             WaitForRelease(api, quoted, limit);
           return id;

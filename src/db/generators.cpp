@@ -11,14 +11,15 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "db/connection.h"
 #include "db/generator_draw.h"
-#include "db/sql/insert_if_absent.h"
+#include "db/bound_statement.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "schema/internal_tables.h"
 
-using vesk::db::QuoteText;
 
 // Why the insert checks for the row itself: workstations that use a new
 // generator for the first time at once must not each add a row.
@@ -27,19 +28,17 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
   err = 0;
   vesk::api::GuardedVoid(*this, err, [&] {
     if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
-      err = 255;
+      err = vesk::api::kFailed;
       return;
     }
     vesk::db::WriteTransaction transaction(*connection_);
-    const int inserted = dbExecuteQuery(
-        err, vesk::db::InsertIfAbsentSql(db_dialect_, "_Vesk_Generators_",
-                                         "Table_name,Start,Step,Current_val,gen_busy",
-                                         QuoteText(name) + "," + std::to_string(start) + "," + std::to_string(step) +
-                                             "," + std::to_string(start - step) + ",0",
-                                         "Table_name=" + QuoteText(name)));
-    if (err != 0) return;
+    const int inserted = vesk::db::ExecuteBound(
+        *this,
+        vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_Vesk_Generators_", "Table_name,Start,Step,Current_val,gen_busy",
+                                                         "?,?,?,?,0", "Table_name=?"),
+        {Variant(std::string(name)), Variant(start), Variant(step), Variant(start - step), Variant(std::string(name))});
     transaction.Commit();
-    if (inserted == 0) err = 2;
+    if (inserted == 0) err = vesk::api::kGeneratorExists;
   });
 }
 
@@ -55,7 +54,7 @@ int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
   return vesk::api::Guarded(*this, err, 0, [&]() -> int {
     if (vesk::db::TakesWriteLockAtStart(*connection_)) {
       if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
-        err = 255;
+        err = vesk::api::kFailed;
         return 0;
       }
       return vesk::db::DrawInWriteTransaction(*this, err, name, &created);
@@ -63,7 +62,7 @@ int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
     // The conditional insert adds the row for exactly one of the workstations
     // that use a new generator at once: that one made it.
     dbCreateGenerator(err, name, 1, 1);
-    if (err != 0 && err != 2) return 0;
+    if (err != 0 && err != vesk::api::kGeneratorExists) return 0;
     const bool inserted = err == 0;
     const int id = vesk::db::DrawUnderFlag(*this, err, name);
     created = err == 0 && inserted;
@@ -74,14 +73,16 @@ int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
 void vesk_api::dbDeleteGenerator(int& err, AnsiString name) {
   SubstitutionOff off(*this);
   err = 0;
-  dbExecuteQuery(err, "delete from _Vesk_Generators_ where Table_name=" + QuoteText(name));
+  vesk::api::GuardedVoid(*this, err, [&] {
+    vesk::db::ExecuteBound(*this, "delete from _Vesk_Generators_ where Table_name=?", {Variant(std::string(name))});
+  });
 }
 
 int vesk_api_008::dbGenerateUniqueId(int& err, AnsiString table, AnsiString column) {
   err = 0;
   if (table.empty() || column.empty()) {
     Internal_SetLastError("dbGenerateUniqueId: не задано имя таблицы или имя поля");
-    err = 255;
+    err = vesk::api::kFailed;
     return 0;
   }
   return vesk::api::Guarded(*this, err, 0, [&]() -> int {

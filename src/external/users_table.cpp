@@ -5,7 +5,7 @@
 
 #include "api/Tvesk_api.h"
 #include "calc/current_user.h"
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "external/agent_answer.h"
 #include "store/write_transaction.h"
@@ -36,17 +36,6 @@ AnsiString CurrentUserColumn(vesk_api_001& api, std::string_view column) {
 
 namespace {
 
-// Inserts the row unless a live row of the number exists, in one statement.
-std::string InsertIfAbsent(int dialect, int id, const std::string& quotedLnr) {
-  const std::string table(kUsersTable);
-  // Why: on SQL Server the range lock holds the "absent" answer until the
-  // transaction ends; the embedded database serialises writers anyway.
-  const std::string hint = dialect == db::kDialectMsSql ? " with (updlock, holdlock)" : "";
-  const std::string from = dialect == db::kDialectOracle ? " from dual" : "";
-  return "insert into " + table + " (id,deleted,LNR) select " + std::to_string(id) + ",0," + quotedLnr + from +
-         " where not exists (select * from " + table + hint + " where deleted=0 and LNR=" + quotedLnr + ")";
-}
-
 void Check(int err, vesk_api& api, const char* what) {
   if (err != 0) throw std::runtime_error(std::string(what) + ": " + api.LastMessage());
 }
@@ -70,7 +59,10 @@ void RefreshUsersFromAgent(vesk_api_008& api, const AnsiString& lnr, const Agent
   Check(err, api, "users table connection");
   store::WriteTransaction transaction(*connection);
   if (newId != 0) {
-    api.dbExecuteQuery(err, InsertIfAbsent(api.DbDialect(), newId, quotedLnr));
+    // Inserts the row unless a live row of the number exists, in one statement.
+    api.dbExecuteQuery(err, db::DialectFor(api.DbDialect())
+                                .InsertIfAbsent(table, "id,deleted,LNR", std::to_string(newId) + ",0," + quotedLnr,
+                                                "deleted=0 and LNR=" + quotedLnr));
     Check(err, api, "users table append");
   }
   api.dbExecuteQuery(err, "update " + table + " set name=" + QuoteText(agent.name) + ",DWR=" + QuoteText(agent.dwr) +

@@ -6,9 +6,16 @@
 #include <cstdlib>
 
 #include "rtl/ansi_string.h"
+#include "rtl/float_text.h"
 #include "rtl/date_time.h"
 
 namespace vesk::rtl {
+
+std::string ShortestText(double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
 
 std::string FloatToStr(double v, const TFormatSettings& fs) {
   if (std::isnan(v)) return "NAN";

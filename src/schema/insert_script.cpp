@@ -10,6 +10,7 @@
 #include "api/scoped_cursor.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "schema/script_columns.h"
 #include "schema/script_literals.h"
@@ -75,7 +76,7 @@ AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiSt
     // is on for the table; the rows keep their ids as on the other dialects.
     bool identity = false;
     for (const TField* f : fields) identity = identity || f->DataType() == TFieldType::ftAutoInc;
-    identity = identity && db_dialect_ == vesk::db::kDialectMsSql && !q->IsEmpty();
+    identity = identity && vesk::db::DialectFor(db_dialect_).NeedsIdentityInsert() && !q->IsEmpty();
     if (identity) script->Add("set identity_insert " + table + " on");
 
     ScriptProgress progress(table, q->RecordCount());

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 
 namespace vesk::schema {
 
@@ -29,9 +29,7 @@ std::optional<std::string> CreateColumnType(const TFieldDef& def, int dialect) {
     case TFieldType::ftLargeint:
       return "integer";
     case TFieldType::ftAutoInc:
-      if (dialect == db::kDialectMsSql) return "int identity(1,1)";
-      if (dialect == db::kDialectOracle) return "number(10)";
-      return "counter";
+      return std::string(db::DialectFor(dialect).CounterType());
     case TFieldType::ftBoolean:
       return "bit";
     case TFieldType::ftFloat:
@@ -43,22 +41,21 @@ std::optional<std::string> CreateColumnType(const TFieldDef& def, int dialect) {
     case TFieldType::ftDateTime:
       return "datetime";
     case TFieldType::ftMemo:
-      return dialect == db::kDialectAccess ? "memo" : "image";
+      return std::string(db::DialectFor(dialect).MemoType());
     case TFieldType::ftBytes:
     case TFieldType::ftVarBytes:
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
     case TFieldType::ftFmtMemo:
     case TFieldType::ftTypedBinary:
-      return "image";
+      return std::string(db::DialectFor(dialect).BlobType());
     default:
       return std::nullopt;
   }
 }
 
 std::string CounterSequenceStatement(const std::string& table, const std::string& column, int dialect) {
-  if (dialect != db::kDialectOracle) return {};
-  return "create sequence " + table + "_" + column + "_seq start with 1 increment by 1";
+  return db::DialectFor(dialect).CounterSequence(table, column);
 }
 
 }  // namespace vesk::schema

@@ -6,18 +6,15 @@
 
 #include <string>
 
+#include "db/sql/sql_text.h"
 #include "rtl/date_time.h"
 
 namespace vesk::schema {
 
-// The "%f" text (six decimals, decimal point) when it reads back as the same
-// double, as the workstations have always written; otherwise the shortest text
-// that does (1e-07, 123456789.12345679). ConvertError for NaN and infinities,
-// which no SQL literal carries.
-void AppendFloatLiteral(std::string& out, double value);
+using db::AppendFloatLiteral;
 
-// A date-time literal for `dialect` (vesk::db::Dialect) that the target reads
-// as the same instant independent of its date settings:
+// SqlDialect::AppendDateLiteral of the dialect code `dialect`: a date-time
+// literal the target reads as the same instant independent of its date settings:
 //   MS SQL:  'yyyy-mm-ddThh:nn:ss.zzz' (ISO 8601, independent of DATEFORMAT)
 //   Oracle:  TO_TIMESTAMP('yyyy-mm-dd hh:nn:ss.zzz','YYYY-MM-DD HH24:MI:SS.FF3')
 //   others:  the OLE date number itself (how the embedded database stores

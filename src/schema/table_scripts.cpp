@@ -2,12 +2,14 @@
 // re-create a table elsewhere, one per script entry, without GO lines.
 
 #include "schema/table_scripts.h"
+#include "db/sql/sql_dialect.h"
 
 #include <stdexcept>
 #include <vector>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
 #include "db/connection_kinds.h"
@@ -63,7 +65,7 @@ AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString 
     if (err != 0) return {};
     const TFieldDefs& defs = structure->FieldDefs();
     if (defs.Count() == 0) return {};
-    const std::string add = db_dialect_ == vesk::db::kDialectAccess ? " add column [" : " add  [";
+    const std::string add = std::string(vesk::db::DialectFor(db_dialect_).AddColumnWords()) + "[";
     // A COUNTER column is made with the table: the embedded engine cannot add
     // one to an existing table, and MS SQL and Access create it either way.
     std::string counter;
@@ -83,7 +85,7 @@ AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString 
     for (int i = 0; i < defs.Count(); ++i) {
       const auto type = vesk::schema::CreateColumnType(defs[i], db_dialect_);
       if (!type) {
-        err = 255;
+        err = vesk::api::kFailed;
         Internal_SetLastError("Internal_Generate_Create_Table_Script: the column " + defs[i].Name() + " of " + table +
                               " has a type (" + vesk::db::FieldTypeName(defs[i].DataType()) +
                               ") the script cannot write");
@@ -133,7 +135,7 @@ AnsiString vesk_api_007::Internal_Generate_CPPBuilder_Update_Row_Script(int& err
         case ScriptKind::Float: placeholder = "%f"; break;
         case ScriptKind::Date: placeholder = "%s <тут результат функции Internal_Convert_Date_To_SQL>"; break;
         case ScriptKind::Other:
-          err = 255;
+          err = vesk::api::kFailed;
           return defs[i].Name();
       }
       if (i == 0) {

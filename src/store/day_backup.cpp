@@ -9,7 +9,8 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "db/connection_kinds.h"
+#include "api/error_codes.h"
+#include "db/sql/sql_dialect.h"
 #include "db/connection_string.h"
 #include "db/sqlite/sqlite_backup.h"
 #include "rtl/ansi_string.h"
@@ -68,8 +69,8 @@ void CopyDatabase(const std::string& database, const std::string& target) {
 void vesk_api_001::dbDoDayBackUpCopy(int& err, AnsiString folder, int keep) {
   err = 0;
   if (keep <= 0) return;
-  err = 255;
-  if (db_dialect_ != vesk::db::kDialectAccess) {
+  err = vesk::api::kFailed;
+  if (!vesk::db::DialectFor(db_dialect_).EmbeddedFile()) {
     Internal_SetLastError("dbDoDayBackUpCopy: резервные копии делаются только для базы вида Access");
     return;
   }
@@ -86,7 +87,7 @@ void vesk_api_001::dbDoDayBackUpCopy(int& err, AnsiString folder, int keep) {
         CopyDatabase(database, folder + "/" + todayName);
       } catch (const std::exception& e) {
         Internal_SetLastError(std::string("dbDoDayBackUpCopy: ") + e.what());
-        err = 255;  // the thinning still runs
+        err = vesk::api::kFailed;  // the thinning still runs
       }
     }
 

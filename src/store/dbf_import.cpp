@@ -10,7 +10,7 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "db/connection.h"
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/sqlite/sqlite_driver.h"
 #include "db/write_transaction.h"
@@ -100,7 +100,7 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
   int targetErr = 0;
   TADOConnection* connection = target.dbGetConnection(targetErr);
   if (connection == nullptr) throw std::runtime_error(target.LastMessage());
-  auto* sqlite = bulk && target.DbDialect() == vesk::db::kDialectAccess
+  auto* sqlite = bulk && vesk::db::DialectFor(target.DbDialect()).EmbeddedFile()
                      ? dynamic_cast<vesk::db::SqliteDriver*>(&connection->driver())
                      : nullptr;
 
@@ -148,7 +148,7 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
     // so imports running at once never meet a half-made table or index.
     const std::vector<std::string> columnNames = vesk::store::DbfColumnNames(file, codePage);
     const auto createIndexes = [&] {
-      const bool embedded = target.DbDialect() == vesk::db::kDialectAccess;
+      const bool embedded = vesk::db::DialectFor(target.DbDialect()).EmbeddedFile();
       for (const std::string& statement : vesk::store::ImportIndexStatements(source, stored, columnNames, embedded))
         Execute(target, statement);
     };
@@ -169,7 +169,7 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
       }
       std::string columns, markers;
       for (const std::string& column : columnNames) {
-        columns += (columns.empty() ? "[" : ",[") + column + "]";
+        columns += (columns.empty() ? "" : ",") + vesk::db::DialectFor(target.DbDialect()).QuoteIdentifier(column);
         markers += markers.empty() ? "?" : ",?";
       }
       vesk::store::CopyDbfByRows(file, codePage, *connection,
@@ -200,6 +200,6 @@ void vesk_api_004::Internal_Load_Dics_From_DBF(int& err, AnsiString folder, Ansi
       if (vesk_api_004* api = OpenGlobalDicApi(openErr, dictionary)) target = api;
     }
     ImportDbfFolder(err, folder, table, prefix, *target, dictionaryId, msDriver,
-                    db_dialect_ == vesk::db::kDialectAccess);
+                    vesk::db::DialectFor(db_dialect_).EmbeddedFile());
   });
 }

@@ -11,6 +11,7 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/connection_string.h"
 #include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
@@ -95,7 +96,7 @@ vesk_api_004* vesk_api_004::OpenGlobalDicApi(int& err, const AnsiString& name) {
 
 std::unique_ptr<vesk_api_032> vesk_api_004::ConnectDicDatabase(int& err, const AnsiString& file) {
   err = 0;
-  if (vesk::rtl::Trim(file).empty() || db_dialect_ != vesk::db::kDialectAccess) return nullptr;
+  if (vesk::rtl::Trim(file).empty() || !vesk::db::DialectFor(db_dialect_).EmbeddedFile()) return nullptr;
   auto api = std::make_unique<vesk_api_032>(module_id_, nullptr, debug_mode_, HostCallback(), nullptr, log_list_);
   api->SetConnectionString(WithDataSource(connection_string_, (SystemFolder() / CheckDbFileName(file)).string()),
                            vesk::db::kDialectAccess);
@@ -120,7 +121,7 @@ void vesk_api_007::glDic_Create_Empty_DB(int& err, AnsiString name, AnsiString f
   err = 0;
   vesk::api::GuardedVoid(*this, err, [&] {
     if (vesk::rtl::Trim(name).empty()) throw std::invalid_argument("glDic_Create_Empty_DB: не задано имя справочника");
-    if (db_dialect_ != vesk::db::kDialectAccess) fileName.clear();
+    if (!vesk::db::DialectFor(db_dialect_).EmbeddedFile()) fileName.clear();
     if (!fileName.empty()) CheckDbFileName(fileName);
     SubstitutionOff off(*this);
     bool created = false;

@@ -11,6 +11,7 @@
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "rtl/ansi_string.h"
@@ -39,7 +40,7 @@ void vesk_api_002::dbCopyRowInTable(int& err, AnsiString table, AnsiString keyCo
   vesk::api::GuardedVoid(*this, err, [&] {
     vesk::db::CheckIdentifier(table);
     vesk::db::CheckIdentifier(keyColumn);
-    const std::string key = "[" + keyColumn + "]";
+    const std::string key = vesk::db::DialectFor(db_dialect_).QuoteIdentifier(keyColumn);
     ScopedCursor source(
         *this, OpenedCursor(*this, "select * from " + table + " where " + key + "=" + std::to_string(sourceId), 1));
     if (source->RecordCount() == 0)
@@ -86,7 +87,7 @@ void vesk_api_011::dbCopyRowInTableByForeignKeys(int& err, AnsiString table, TSt
       sourceWhere += " and " + key + "=" + KeyLiteral((*sourceValues)[i]);
       const std::string target = KeyLiteral((*targetValues)[i]);
       targetWhere += " and " + key + "=" + target;
-      columns += (columns.empty() ? "[" : ",[") + key + "]";
+      columns += (columns.empty() ? "" : ",") + vesk::db::DialectFor(db_dialect_).QuoteIdentifier(key);
       values += (values.empty() ? "" : ",") + target;
     }
     ScopedCursor source(*this, OpenedCursor(*this, "select * from " + table + " where " + sourceWhere, 1));

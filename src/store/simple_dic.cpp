@@ -3,11 +3,13 @@
 // is removed: deletion marks a row.
 
 #include <string>
+#include <vector>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "api/locked_insert.h"
 #include "api/scoped_cursor.h"
+#include "db/bound_statement.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
 
@@ -44,8 +46,9 @@ int vesk_api_001::dbSimpleDic_AddDicCatalog(int& err, AnsiString name, AnsiStrin
           const int found = dbSimpleDic_GetCatalogId(err, name, nameSpace);
           if (err != 0) return 0;
           if (found > 0) return duplicate(found);
-          dbExecuteQuery(err, "insert into _Vesk_simple_dic_catalog_ ([id],[name],namespace,deleted)values(" +
-                                  std::to_string(id) + "," + QuoteText(name) + "," + QuoteText(nameSpace) + ",0)");
+          vesk::db::ExecuteBound(*this, err,
+                                 "insert into _Vesk_simple_dic_catalog_ ([id],[name],namespace,deleted)values(?,?,?,0)",
+                                 {Variant(id), Variant(std::string(name)), Variant(std::string(nameSpace))});
           return id;
         });
   });
@@ -54,8 +57,9 @@ int vesk_api_001::dbSimpleDic_AddDicCatalog(int& err, AnsiString name, AnsiStrin
 namespace {
 
 // The catalog and value updates: 255 unless the statement changed a row.
-void ExecuteOnOneRow(vesk_api& api, int& err, const std::string& statement, const std::string& missing) {
-  const int rows = api.dbExecuteQuery(err, statement);
+void ExecuteOnOneRow(vesk_api& api, int& err, const std::string& statement, const std::vector<Variant>& values,
+                    const std::string& missing) {
+  const int rows = vesk::db::ExecuteBound(api, err, statement, values);
   if (err != 0 || rows > 0) return;
   api.Internal_SetLastError(missing);
   err = 255;
@@ -67,8 +71,8 @@ void vesk_api_001::dbSimpleDic_UpdateDicCatalog(int& err, AnsiString newName, in
   SubstitutionOff off(*this);
   err = 0;
   ExecuteOnOneRow(*this, err,
-                  "update _Vesk_simple_dic_catalog_ set [name]=" + QuoteText(newName) +
-                      " where namespace=" + QuoteText(nameSpace) + " and [id]=" + std::to_string(catalogId),
+                  "update _Vesk_simple_dic_catalog_ set [name]=? where namespace=? and [id]=?",
+                  {Variant(std::string(newName)), Variant(std::string(nameSpace)), Variant(catalogId)},
                   "dbSimpleDic_UpdateDicCatalog: нет справочника id=" + std::to_string(catalogId) +
                       " в пространстве имен '" + nameSpace + "'");
 }
@@ -77,8 +81,8 @@ void vesk_api_001::dbSimpleDic_DeleteDicCatalog(int& err, int catalogId, AnsiStr
   SubstitutionOff off(*this);
   err = 0;
   ExecuteOnOneRow(*this, err,
-                  "update _Vesk_simple_dic_catalog_ set deleted=1 where namespace=" + QuoteText(nameSpace) +
-                      " and [id]=" + std::to_string(catalogId),
+                  "update _Vesk_simple_dic_catalog_ set deleted=1 where namespace=? and [id]=?",
+                  {Variant(std::string(nameSpace)), Variant(catalogId)},
                   "dbSimpleDic_DeleteDicCatalog: нет справочника id=" + std::to_string(catalogId) +
                       " в пространстве имен '" + nameSpace + "'");
 }
@@ -135,11 +139,13 @@ int vesk_api_001::dbSimpleDic_AddValue(int& err, AnsiString text, int catalogId,
     }
     const int id = dbGenerateId(err, kValuesGenerator);
     if (err != 0) return 0;
-    const std::string insert = "insert into _Vesk_simple_dic_values_ ([id],cat_id,[link],[value],deleted)values(" +
-                               std::to_string(id) + "," + std::to_string(catalogId) + "," + std::to_string(link) +
-                               "," + QuoteText(text) + ",0)";
+    const auto insert = [&] {
+      vesk::db::ExecuteBound(*this, err,
+                             "insert into _Vesk_simple_dic_values_ ([id],cat_id,[link],[value],deleted)values(?,?,?,?,0)",
+                             {Variant(id), Variant(catalogId), Variant(link), Variant(std::string(text))});
+    };
     if (!checkDuplicates) {
-      dbExecuteQuery(err, insert);
+      insert();
       return id;
     }
     // The same value added from two workstations at once: the catalog's row
@@ -151,7 +157,7 @@ int vesk_api_001::dbSimpleDic_AddValue(int& err, AnsiString text, int catalogId,
           const int found = dbSimpleDic_GetValueId(err, catalogId, text, link);
           if (err != 0) return 0;
           if (found > 0) return duplicate(found);
-          dbExecuteQuery(err, insert);
+          insert();
           return id;
         });
   });
@@ -161,15 +167,15 @@ void vesk_api_001::dbSimpleDic_UpdateValue(int& err, AnsiString newText, int val
   SubstitutionOff off(*this);
   err = 0;
   ExecuteOnOneRow(*this, err,
-                  "update _Vesk_simple_dic_values_ set [value]=" + QuoteText(newText) +
-                      " where [id]=" + std::to_string(valueId),
+                  "update _Vesk_simple_dic_values_ set [value]=? where [id]=?",
+                  {Variant(std::string(newText)), Variant(valueId)},
                   "dbSimpleDic_UpdateValue: нет значения id=" + std::to_string(valueId));
 }
 
 void vesk_api_001::dbSimpleDic_DeleteValue(int& err, int valueId) {
   SubstitutionOff off(*this);
   err = 0;
-  ExecuteOnOneRow(*this, err, "update _Vesk_simple_dic_values_ set deleted=1 where [id]=" + std::to_string(valueId),
+  ExecuteOnOneRow(*this, err, "update _Vesk_simple_dic_values_ set deleted=1 where [id]=?", {Variant(valueId)},
                   "dbSimpleDic_DeleteValue: нет значения id=" + std::to_string(valueId));
 }
 

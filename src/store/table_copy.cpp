@@ -11,7 +11,7 @@
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
 #include "db/connection.h"
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "db/connection_string.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
@@ -34,7 +34,8 @@ constexpr int kRowsPerTransaction = 2000;
 // or two connections to one embedded file.
 bool SameDatabase(const vesk_api& a, const vesk_api& b) {
   if (&a == &b || vesk::rtl::SameText(a.ConnectionString(), b.ConnectionString())) return true;
-  if (a.DbDialect() != vesk::db::kDialectAccess || b.DbDialect() != vesk::db::kDialectAccess) return false;
+  if (!vesk::db::DialectFor(a.DbDialect()).EmbeddedFile() || !vesk::db::DialectFor(b.DbDialect()).EmbeddedFile())
+    return false;
   auto file = [](const vesk_api& api) {
     std::string path = vesk::db::ConnectionString::Parse(api.ConnectionString()).Value("Data Source");
     std::replace(path.begin(), path.end(), '\\', '/');

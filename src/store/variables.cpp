@@ -8,7 +8,7 @@
 #include "api/api_call.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
-#include "db/sql/insert_if_absent.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "schema/internal_tables.h"
 #include "api/scoped_cursor.h"
@@ -75,8 +75,8 @@ void vesk_api_001::vrSetVariable(int& err, AnsiString name, AnsiString value, in
     if (present == 0) {
       int insertErr = 0;  // a failed insert shows as the missing row below
       dbExecuteQuery(insertErr,
-                     vesk::db::InsertIfAbsentSql(
-                         db_dialect_, "_Vesk_Variables_",
+                     vesk::db::DialectFor(db_dialect_).InsertIfAbsent(
+                         "_Vesk_Variables_",
                          "id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,var_name",
                          std::to_string(id) + "," + std::to_string(moduleId) + "," + std::to_string(productId) +
                              "," + std::to_string(partnerId) + "," + std::to_string(rabMestoId) + "," +

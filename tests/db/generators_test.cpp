@@ -45,6 +45,24 @@ TEST_F(GeneratorsTest, NamesWithQuotesAreStoredAsGiven) {
   EXPECT_EQ(api_->dbGetStringFromQuery(err, "select Table_name from _Vesk_Generators_", 0), "O'Brien");
 }
 
+// A name that would change the statement if it were written into it: the
+// existence check and the delete see that one generator only.
+TEST_F(GeneratorsTest, CreateAndDeleteTakeTheNameAsAValue) {
+  const std::string name = "a' or Table_name<>'";
+  int err = -1;
+  api_->dbCreateGenerator(err, "b", 1, 1);
+  ASSERT_API_OK(*api_, err);
+  api_->dbCreateGenerator(err, name, 7, 1);
+  ASSERT_API_OK(*api_, err);
+  api_->dbCreateGenerator(err, name, 7, 1);
+  EXPECT_EQ(err, 2);
+  EXPECT_EQ(api_->dbGenerateId(err, name), 7);
+  api_->dbDeleteGenerator(err, name);
+  EXPECT_API_OK(*api_, err);
+  EXPECT_EQ(api_->dbGetStringFromQuery(err, "select Table_name from _Vesk_Generators_", 0), "b");
+  EXPECT_EQ(api_->dbGetIntFromQuery(err, "select count(*) from _Vesk_Generators_", 0), 1);
+}
+
 TEST_F(GeneratorsTest, StaleFlagIsTakenOverAtOnce) {
   int err = -1;
   api_->dbCreateGenerator(err, "g", 1, 1);

@@ -27,6 +27,18 @@ struct JetToken {
   std::size_t offset = 0;  // in the statement
 };
 
+// `text` equals the lower-case ASCII `word`, letter case ignored; keywords
+// are ASCII, so no allocation or decoding is needed.
+inline bool SameWord(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
 // The tokens of `sql`, ended by one End token. DbError(Statement) for an
 // unterminated literal, name or comment.
 std::vector<JetToken> LexJet(std::string_view sql);

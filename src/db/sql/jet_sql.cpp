@@ -13,9 +13,17 @@ namespace {
 // LRU at the cost of one hash lookup.
 class TranslationCache {
  public:
-  std::shared_ptr<const std::string> Get(std::string_view sql) {
+  // The target's letter, then the text.
+  static std::string Key(JetTarget target, std::string_view sql) {
+    std::string key;
+    key.reserve(sql.size() + 1);
+    key += static_cast<char>(target);
+    key += sql;
+    return key;
+  }
+
+  std::shared_ptr<const std::string> Get(const std::string& key) {
     std::lock_guard lock(mutex_);
-    const std::string key(sql);
     if (auto it = current_.find(key); it != current_.end()) return it->second;
     if (auto it = previous_.find(key); it != previous_.end()) {
       auto value = it->second;
@@ -25,20 +33,20 @@ class TranslationCache {
     return nullptr;
   }
 
-  void Add(std::string_view sql, std::shared_ptr<const std::string> translated) {
+  void Add(std::string key, std::shared_ptr<const std::string> translated) {
     std::lock_guard lock(mutex_);
-    Put(std::string(sql), std::move(translated));
+    Put(std::move(key), std::move(translated));
   }
 
  private:
   static constexpr std::size_t kGeneration = 1024;
 
-  void Put(const std::string& key, std::shared_ptr<const std::string> value) {
+  void Put(std::string key, std::shared_ptr<const std::string> value) {
     if (current_.size() >= kGeneration) {
       previous_ = std::move(current_);
       current_.clear();
     }
-    current_.insert_or_assign(key, std::move(value));
+    current_.insert_or_assign(std::move(key), std::move(value));
   }
 
   std::mutex mutex_;
@@ -52,12 +60,21 @@ TranslationCache& Cache() {
 
 }  // namespace
 
-std::string TranslateJetSql(std::string_view sql) { return JetTranslator(sql).Translate(); }
+std::string TranslateJetSql(std::string_view sql, JetTarget target) {
+  switch (target) {
+    case JetTarget::Sqlite:
+      return JetTranslator(sql).Translate();
+    case JetTarget::None:
+      break;
+  }
+  return std::string(sql);
+}
 
-std::shared_ptr<const std::string> TranslateJetSqlCached(std::string_view sql) {
-  if (auto hit = Cache().Get(sql)) return hit;
-  auto translated = std::make_shared<const std::string>(TranslateJetSql(sql));
-  Cache().Add(sql, translated);
+std::shared_ptr<const std::string> TranslateJetSqlCached(std::string_view sql, JetTarget target) {
+  std::string key = TranslationCache::Key(target, sql);
+  if (auto hit = Cache().Get(key)) return hit;
+  auto translated = std::make_shared<const std::string>(TranslateJetSql(sql, target));
+  Cache().Add(std::move(key), translated);
   return translated;
 }
 

@@ -15,12 +15,17 @@
 
 namespace vesk::db {
 
-// The SQLite text of one Jet statement. DbError(Statement) naming the
-// construct for a form the embedded database does not support or a statement
-// that does not parse.
-std::string TranslateJetSql(std::string_view sql);
+// The text a Jet statement is printed into: one printer per target. None
+// passes statements as written (a server that reads its own SQL).
+enum class JetTarget : char { None = 'n', Sqlite = 's' };
 
-// The same through a process-wide cache keyed by the statement text.
-std::shared_ptr<const std::string> TranslateJetSqlCached(std::string_view sql);
+// The text of one Jet statement for `target`. DbError(Statement) naming the
+// construct for a form the target does not support or a statement that does
+// not parse.
+std::string TranslateJetSql(std::string_view sql, JetTarget target = JetTarget::Sqlite);
+
+// The same through a process-wide cache keyed by the target and the text.
+std::shared_ptr<const std::string> TranslateJetSqlCached(std::string_view sql,
+                                                         JetTarget target = JetTarget::Sqlite);
 
 }  // namespace vesk::db

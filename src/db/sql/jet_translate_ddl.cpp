@@ -1,9 +1,6 @@
-// Jet's table definitions in SQLite. Declared types stay as Jet wrote them, so
-// a column reads back as the same field type (YESNO a boolean, CURRENCY
-// currency, BYTE a byte), with three changes: MEMO and its synonyms become
-// LONGTEXT (SQLite would give "memo" numeric affinity and turn "00123" into
-// 123), a COUNTER becomes SQLite's auto-increment key, and text columns get
-// the case-insensitive collation, which their indexes then share.
+// Jet's definitions. CREATE TABLE and column definitions are read into the
+// tree (their types' meaning: text, memo, counter) for the printer; CREATE
+// INDEX, VIEW, DROP and ALTER TABLE are still written as they are read.
 
 #include <array>
 #include <string>
@@ -60,85 +57,107 @@ std::string JetTranslator::Create() {
 }
 
 std::string JetTranslator::CreateTable() {
-  std::string out = "CREATE ";
-  if (AcceptWord("temp") || AcceptWord("temporary")) out += "TEMP ";
+  jet::CreateTable table;
+  table.temporary = AcceptWord("temp") || AcceptWord("temporary");
   ExpectWord("table");
-  out += "TABLE ";
   if (AcceptWord("if")) {
     ExpectWord("not");
     ExpectWord("exists");
-    out += "IF NOT EXISTS ";
+    table.ifNotExists = true;
   }
-  out += QualifiedName();
-  if (AcceptWord("as")) return out + " AS " + Select();
-  ExpectSymbol("(");
-  out += " (";
+  table.name = Name();
+  if (AcceptWord("as")) {
+    table.asSelect = SelectQuery();
+  } else {
+    ExpectSymbol("(");
+    TableElements(table);
+    ExpectSymbol(")");
+  }
+  binder_.Bind();
+  return printer_.PrintCreateTable(table);
+}
+
+void JetTranslator::TableElements(jet::CreateTable& table) {
   std::string counter;  // the COUNTER column, which becomes the row id
   for (bool first = true; first || AcceptSymbol(","); first = false) {
-    std::string item;
-    std::string constraintName;
-    if (AcceptWord("constraint")) constraintName = "CONSTRAINT " + Identifier() + " ";
+    std::uint32_t constraintName = 0;
+    if (AcceptWord("constraint")) {
+      constraintName = static_cast<std::uint32_t>(pos_);
+      Identifier();
+    }
     if (IsWord("primary") || IsWord("unique")) {
+      jet::TableConstraint constraint;
+      constraint.name = constraintName;
       const bool primary = AcceptWord("primary");
       if (primary) ExpectWord("key");
       else Next();
-      const std::string columns = IndexColumns();
+      constraint.columns = IndexColumnList();
+      constraint.kind = primary ? jet::TableConstraint::Kind::PrimaryKey : jet::TableConstraint::Kind::Unique;
       if (primary && !counter.empty()) {
         // The counter is the key already; a key over other columns stays unique.
-        if (rtl::SameText(UnquoteSqlSection(columns.substr(1, columns.size() - 2)), UnquoteSqlSection(counter)))
+        const auto& columns = constraint.columns;
+        if (columns.size() == 1 && columns.front().direction == jet::OrderTerm::Direction::None &&
+            rtl::SameText(NameText(tokens_[columns.front().token]), counter))
           continue;
-        item = constraintName + "UNIQUE " + columns;
-      } else {
-        item = constraintName + (primary ? "PRIMARY KEY " : "UNIQUE ") + columns;
+        constraint.kind = jet::TableConstraint::Kind::Unique;
       }
+      table.items.push_back({false, table.constraints.size()});
+      table.constraints.push_back(std::move(constraint));
     } else if (IsWord("foreign") || IsWord("check")) {
-      item = constraintName;
+      jet::TableConstraint constraint;
+      constraint.kind = jet::TableConstraint::Kind::AsWritten;
+      constraint.name = constraintName;
       int depth = 0;
       while (Peek().kind != JetTokenKind::End && (depth > 0 || !(IsSymbol(",") || IsSymbol(")")))) {
         if (IsSymbol("(")) ++depth;
         if (IsSymbol(")")) --depth;
-        if (IsNameToken() && !IsWord("foreign") && !IsWord("key") && !IsWord("references") && !IsWord("check") &&
-            !IsWord("on") && !IsWord("delete") && !IsWord("update") && !IsWord("cascade") && !IsWord("set") &&
-            !IsWord("null") && !IsWord("no") && !IsWord("action")) {
-          item += Identifier() + " ";
-        } else {
-          item += std::string(Next().text) + " ";
-        }
+        const bool name = IsNameToken() && !IsWord("foreign") && !IsWord("key") && !IsWord("references") &&
+                          !IsWord("check") && !IsWord("on") && !IsWord("delete") && !IsWord("update") &&
+                          !IsWord("cascade") && !IsWord("set") && !IsWord("null") && !IsWord("no") &&
+                          !IsWord("action");
+        constraint.written.emplace_back(static_cast<std::uint32_t>(pos_), name);
+        Next();
       }
+      table.items.push_back({false, table.constraints.size()});
+      table.constraints.push_back(std::move(constraint));
     } else {
-      if (!constraintName.empty()) Fail("expected PRIMARY KEY, UNIQUE, FOREIGN KEY or CHECK");
-      bool isCounter = false;
-      std::string counterName;
-      item = ColumnDefinition(false, isCounter, counterName);
-      if (isCounter) {
+      if (constraintName != 0) Fail("expected PRIMARY KEY, UNIQUE, FOREIGN KEY or CHECK");
+      jet::ColumnDef column = ColumnDefinition(false);
+      if (column.type.kind == jet::ColumnType::Kind::Counter) {
         if (!counter.empty()) Unsupported("a table with two COUNTER columns");
-        counter = counterName;
+        counter = NameText(tokens_[column.name]);
       }
+      table.items.push_back({true, table.columns.size()});
+      table.columns.push_back(std::move(column));
     }
-    if (out.back() != '(') out += ", ";
-    out += item;
+  }
+}
+
+std::vector<jet::IndexColumn> JetTranslator::IndexColumnList() {
+  ExpectSymbol("(");
+  std::vector<jet::IndexColumn> columns;
+  for (bool first = true; first || AcceptSymbol(","); first = false) {
+    jet::IndexColumn column{static_cast<std::uint32_t>(pos_)};
+    Identifier();
+    if (AcceptWord("desc")) column.direction = jet::OrderTerm::Direction::Desc;
+    else if (AcceptWord("asc")) column.direction = jet::OrderTerm::Direction::Asc;
+    columns.push_back(column);
   }
   ExpectSymbol(")");
-  return out + ")";
+  return columns;
 }
 
 std::string JetTranslator::IndexColumns() {
-  ExpectSymbol("(");
-  std::string out = "(";
-  for (bool first = true; first || AcceptSymbol(","); first = false) {
-    if (!first) out += ", ";
-    out += Identifier();
-    if (AcceptWord("desc")) out += " DESC";
-    else if (AcceptWord("asc")) out += " ASC";
-  }
-  ExpectSymbol(")");
-  return out + ")";
+  std::string out;
+  printer_.PrintIndexColumns(IndexColumnList(), out);
+  return out;
 }
 
-std::string JetTranslator::ColumnType(bool& isText, bool& isCounter) {
+jet::ColumnType JetTranslator::ColumnType() {
   if (Peek().kind != JetTokenKind::Word) Fail("expected a column type");
-  std::string written(Next().text);
-  const std::string lower = rtl::LowerCase(written);
+  jet::ColumnType type;
+  type.written = Next().text;
+  const std::string lower = rtl::LowerCase(type.written);
   // Two-word types: DOUBLE PRECISION, CHARACTER VARYING, NATIONAL CHAR...
   while (Peek().kind == JetTokenKind::Word && !OneOf(kConstraintWords, rtl::LowerCase(Peek().text)) &&
          (lower == "double" || lower == "character" || lower == "national" || lower == "long" ||
@@ -146,81 +165,84 @@ std::string JetTranslator::ColumnType(bool& isText, bool& isCounter) {
     if (!(IsWord("precision") || IsWord("varying") || IsWord("char") || IsWord("character") ||
           IsWord("varchar") || IsWord("text") || IsWord("binary") || IsWord("big") || IsWord("int")))
       break;
-    written.append(" ").append(Next().text);
+    type.written.append(" ").append(Next().text);
   }
-  std::string args;
   if (AcceptSymbol("(")) {
-    args.assign(1, '(');
+    type.args.assign(1, '(');
     while (!IsSymbol(")") && Peek().kind != JetTokenKind::End) {
       const JetToken& t = Next();
-      args += t.text;
-      if (t.text == ",") args += ' ';
+      type.args += t.text;
+      if (t.text == ",") type.args += ' ';
     }
     ExpectSymbol(")");
-    args += ")";
+    type.args += ")";
   }
-  isText = false;
-  isCounter = false;
   if (OneOf(kMemoTypes, lower)) {
-    isText = true;
-    return "LONGTEXT";
+    type.kind = jet::ColumnType::Kind::Memo;
+  } else if (OneOf(kCounterTypes, lower)) {
+    if (!type.args.empty() && type.args != "(1, 1)") Unsupported("COUNTER with a start or step other than 1");
+    type.kind = jet::ColumnType::Kind::Counter;
+  } else if (OneOf(kTextTypes, lower) || lower.starts_with("national") || lower.starts_with("character")) {
+    type.kind = jet::ColumnType::Kind::Text;
+    type.anyText = lower == "string" || lower == "alphanumeric";
   }
-  if (OneOf(kCounterTypes, lower)) {
-    if (!args.empty() && args != "(1, 1)") Unsupported("COUNTER with a start or step other than 1");
-    isCounter = true;
-    return "INTEGER PRIMARY KEY AUTOINCREMENT";
-  }
-  if (OneOf(kTextTypes, lower) || lower.starts_with("national") || lower.starts_with("character")) {
-    isText = true;
-    // Names SQLite would not read as text get the one it does.
-    if (lower == "string" || lower == "alphanumeric") written = "VARCHAR";
-  }
-  return written + args;
+  return type;
 }
 
-std::string JetTranslator::ColumnDefinition(bool inAlter, bool& isCounter, std::string& counterName) {
-  const std::string name = Identifier();
-  bool isText = false;
-  const std::string type = ColumnType(isText, isCounter);
-  if (isCounter && inAlter) Unsupported("adding a COUNTER column to an existing table");
-  std::string out = name + " " + type;
-  if (isText) out += " COLLATE " + std::string(kJetCollation);
-  counterName = name;
-  std::string pendingName;
+jet::ColumnDef JetTranslator::ColumnDefinition(bool inAlter) {
+  jet::ColumnDef column;
+  column.name = static_cast<std::uint32_t>(pos_);
+  Identifier();
+  column.type = ColumnType();
+  const bool counter = column.type.kind == jet::ColumnType::Kind::Counter;
+  if (counter && inAlter) Unsupported("adding a COUNTER column to an existing table");
+  using Kind = jet::ColumnConstraint::Kind;
+  std::uint32_t pendingName = 0;
   while (Peek().kind != JetTokenKind::End && !IsSymbol(",") && !IsSymbol(")")) {
     if (AcceptWord("constraint")) {
-      pendingName = "CONSTRAINT " + Identifier() + " ";
+      pendingName = static_cast<std::uint32_t>(pos_);
+      Identifier();
       continue;
     }
     if (AcceptWord("with")) {  // WITH COMPRESSION / WITH COMP: Jet's storage of Unicode text
       if (!AcceptWord("compression") && !AcceptWord("comp")) Fail("expected COMPRESSION");
       continue;
     }
+    jet::ColumnConstraint c;
+    c.name = pendingName;
     if (IsWord("primary")) {
       Next();
       ExpectWord("key");
-      if (!isCounter) out += " " + pendingName + "PRIMARY KEY";
+      c.kind = Kind::PrimaryKey;
     } else if (AcceptWord("unique")) {
-      if (!isCounter) out += " " + pendingName + "UNIQUE";
+      c.kind = Kind::Unique;
     } else if (AcceptWord("not")) {
       ExpectWord("null");
-      out += " NOT NULL";
+      c.kind = Kind::NotNull;
     } else if (AcceptWord("null")) {
-      out += " NULL";
+      c.kind = Kind::Null;
     } else if (AcceptWord("default")) {
-      out += " DEFAULT (" + AsValue(Concatenation()) + ")";
+      c.kind = Kind::Default;
+      c.value = Concatenation();
     } else if (AcceptWord("references")) {
-      out += " " + pendingName + "REFERENCES " + QualifiedName();
-      if (IsSymbol("(")) out += " " + IndexColumns();
+      c.kind = Kind::References;
+      c.table = Name();
+      if (IsSymbol("(")) c.columns = IndexColumnList();
     } else if (AcceptWord("collate")) {
-      out += " COLLATE " + Identifier();
-    } else if (isCounter && AcceptWord("autoincrement")) {
+      c.kind = Kind::Collate;
+      c.token = static_cast<std::uint32_t>(pos_);
+      Identifier();
+    } else if (counter && AcceptWord("autoincrement")) {
+      pendingName = 0;
+      continue;
     } else {
-      out += " " + std::string(Next().text);  // the engine's own words (AUTOINCREMENT, ON CONFLICT...)
+      c.token = static_cast<std::uint32_t>(pos_);  // the engine's own words (AUTOINCREMENT, ON CONFLICT...)
+      Next();
     }
-    pendingName.clear();
+    column.constraints.push_back(std::move(c));
+    pendingName = 0;
   }
-  return out;
+  return column;
 }
 
 std::string JetTranslator::CreateIndex(bool unique) {
@@ -249,7 +271,7 @@ std::string JetTranslator::CreateIndex(bool unique) {
       }
     } while (!AtEnd());
   }
-  if (AcceptWord("where")) return out + name + " ON " + table + " " + columns + " WHERE " + Expression().sql;
+  if (AcceptWord("where")) return out + name + " ON " + table + " " + columns + " WHERE " + Sql(Expression());
   return out + name + " ON " + table + " " + columns;
 }
 
@@ -294,11 +316,12 @@ std::string JetTranslator::Alter() {
     if (IsWord("foreign") || IsWord("check")) Unsupported("adding a FOREIGN KEY or CHECK to an existing table");
     if (!constraintName.empty()) Fail("expected PRIMARY KEY or UNIQUE");
     AcceptWord("column");
-    bool isCounter = false;
-    std::string counterName;
-    const std::string column = ColumnDefinition(true, isCounter, counterName);
+    const jet::ColumnDef column = ColumnDefinition(true);
     if (IsSymbol(",")) Unsupported("adding several columns in one ALTER TABLE");
-    return prefix + " ADD COLUMN " + column;
+    binder_.Bind();
+    std::string out = prefix + " ADD COLUMN ";
+    printer_.PrintColumn(column, out);
+    return out;
   }
   if (AcceptWord("drop")) {
     if (AcceptWord("constraint")) return "DROP INDEX " + Identifier();

@@ -17,20 +17,15 @@ constexpr std::array<std::string_view, 32> kClauseWords{
     "on",    "set",    "into",  "values", "limit",   "offset", "from",  "select",    "and",   "or",    "not",
     "in",    "as",     "asc",   "desc",   "natural", "using",  "except", "intersect", "outer", "with"};
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-
 }  // namespace
 
-JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(sql)) {}
+std::string JetTranslator::NameText(const JetToken& t) {
+  return t.kind == JetTokenKind::Word ? std::string(t.text) : UnquoteSqlSection(t.text);
+}
+
+JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(sql)) { tree_.tokens = &tokens_; }
 
 // ---- tokens -------------------------------------------------------------------
-
 
 void JetTranslator::ExpectWord(std::string_view word) {
   if (!AcceptWord(word)) Fail("expected " + rtl::UpperCase(word));
@@ -82,13 +77,20 @@ std::string JetTranslator::Identifier() {
   Fail("expected a name");
 }
 
-std::string JetTranslator::QualifiedName() {
-  std::string out = Identifier();
+jet::NameRef JetTranslator::Name() {
+  jet::NameRef name{static_cast<std::uint32_t>(pos_), 1};
+  Identifier();
   while ((IsSymbol(".") || IsSymbol("!")) && IsNameToken(1)) {
     Next();
-    out += '.';
-    out += Identifier();
+    Next();
+    ++name.parts;
   }
+  return name;
+}
+
+std::string JetTranslator::QualifiedName() {
+  std::string out;
+  printer_.PrintQualified(Name(), out);
   return out;
 }
 
@@ -106,59 +108,66 @@ bool JetTranslator::AtAlias() const {
   return t.kind == JetTokenKind::Name || (t.kind == JetTokenKind::Word && !IsReserved());
 }
 
-std::string JetTranslator::OptionalAlias(std::string* lowered) {
+jet::Alias JetTranslator::OptionalAlias() {
   const bool as = AcceptWord("as");
   if (!as && !AtAlias()) return {};
-  const JetToken& t = Peek();
-  if (as && t.kind == JetTokenKind::Text) {  // AS 'name'
-    Next();
-    const std::string name = UnquoteSqlSection(t.text);
-    if (lowered) *lowered = Lower(name);
-    return " AS " + BacktickQuoted(name);
-  }
-  if (lowered) *lowered = Lower(t.kind == JetTokenKind::Name ? UnquoteSqlSection(t.text) : std::string(t.text));
-  return " AS " + Identifier();
+  const jet::Alias alias{static_cast<std::uint32_t>(pos_)};
+  if (as && Peek().kind == JetTokenKind::Text) Next();  // AS 'name'
+  else Identifier();
+  return alias;
 }
 
 // ---- statements ---------------------------------------------------------------
 
-std::string JetTranslator::Translate() {
-  // PARAMETERS name type, ...; declares the names that stand for the
-  // parameters, in the order they are passed.
-  if (AcceptWord("parameters")) {
-    int position = 0;
-    while (!AtEnd()) {
-      const JetToken& name = Next();
-      if (name.kind != JetTokenKind::Word && name.kind != JetTokenKind::Name) Fail("expected a parameter name");
-      declared_[Lower(name.kind == JetTokenKind::Name ? UnquoteSqlSection(name.text) : std::string(name.text))] =
-          ++position;
-      int depth = 0;
-      while (Peek().kind != JetTokenKind::End && (depth > 0 || !(IsSymbol(",") || IsSymbol(";")))) {
-        if (IsSymbol("(")) ++depth;
-        if (IsSymbol(")")) --depth;
-        Next();
-      }
-      if (!AcceptSymbol(",")) break;
+// PARAMETERS name type, ...; declares the names that stand for the
+// parameters, in the order they are passed; a '?' after them takes the
+// positions that follow.
+void JetTranslator::Parameters() {
+  int position = 0;
+  while (!AtEnd()) {
+    const JetToken& name = Next();
+    if (name.kind != JetTokenKind::Word && name.kind != JetTokenKind::Name) Fail("expected a parameter name");
+    declared_[rtl::LowerCase(NameText(name))] = ++position;
+    int depth = 0;  // the type, with its size in parentheses
+    while (Peek().kind != JetTokenKind::End && (depth > 0 || !(IsSymbol(",") || IsSymbol(";")))) {
+      if (IsSymbol("(")) ++depth;
+      if (IsSymbol(")")) --depth;
+      Next();
     }
-    ExpectSymbol(";");
-    positional_ = position;
+    if (!AcceptSymbol(",")) break;
   }
+  ExpectSymbol(";");
+  positional_ = position;
+}
 
+std::string JetTranslator::Translate() {
+  if (AcceptWord("parameters")) Parameters();
   std::string out;
   const JetToken& first = Peek();
   if (first.kind == JetTokenKind::End) throw DbError(ErrorCategory::Statement, "The statement is empty");
-  if (first.kind == JetTokenKind::Symbol && first.text == "(") {
-    out = Select();
+  if ((first.kind == JetTokenKind::Symbol && first.text == "(") || IsWord("select")) {
+    const int query = SelectQuery();
+    EndOfStatement();
+    binder_.Bind();
+    printer_.PrintSelect(query, out);
+    return out;
   } else if (first.kind != JetTokenKind::Word) {
     Fail("expected a statement");
-  } else if (IsWord("select")) {
-    out = Select();
   } else if (IsWord("insert")) {
-    out = Insert();
+    const jet::Insert insert = Insert();
+    EndOfStatement();
+    binder_.Bind();
+    return printer_.PrintInsert(insert);
   } else if (IsWord("update")) {
-    out = Update();
+    const jet::Update update = Update();
+    EndOfStatement();
+    binder_.Bind();
+    return printer_.PrintUpdate(update);
   } else if (IsWord("delete")) {
-    out = Delete();
+    const jet::Delete del = Delete();
+    EndOfStatement();
+    binder_.Bind();
+    return printer_.PrintDelete(del);
   } else if (IsWord("create")) {
     out = Create();
   } else if (IsWord("drop")) {
@@ -183,6 +192,11 @@ std::string JetTranslator::Translate() {
     // TABLE...) that the library sends run as written.
     return Verbatim();
   }
+  EndOfStatement();
+  return out;
+}
+
+void JetTranslator::EndOfStatement() {
   if (AcceptSymbol(";") && Peek().kind != JetTokenKind::End)
     throw DbError(ErrorCategory::Statement, "Only one statement can run at a time; text follows the first: " +
                                                 std::string(sql_.substr(Peek().offset, 60)));
@@ -190,7 +204,6 @@ std::string JetTranslator::Translate() {
     if (IsSymbol(")")) Fail("unbalanced ')'");
     Fail("unexpected text after the statement");
   }
-  return out;
 }
 
 }  // namespace vesk::db

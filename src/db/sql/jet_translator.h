@@ -1,62 +1,32 @@
 #pragma once
 
-// The parser that rewrites one Jet statement into SQLite. It reads the
-// statement forms and expressions of Jet SQL from the tokens and emits SQLite
-// text as it goes: no tree is kept beyond the expression being built.
+// The parser of one Jet statement. Queries, data changes, table definitions
+// and expressions are read into the tree (jet_tree.h) that the binder types
+// and the SQLite printer writes; index, view and drop statements are still
+// written as they are read, their expressions and queries through the tree.
 // Internal to the SQL text layer; TranslateJetSql is the entry point.
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "db/sql/jet_binder.h"
 #include "db/sql/jet_lexer.h"
+#include "db/sql/jet_sqlite_printer.h"
+#include "db/sql/jet_tree.h"
 
 namespace vesk::db {
-
-// The collation of text columns and text comparisons: letter case ignored for
-// Latin and Cyrillic (Ё included). Registered by the SQLite driver.
-inline constexpr std::string_view kJetCollation = "JETNOCASE";
-
-// `text` equals the lower-case ASCII `word`, letter case ignored; keywords
-// are ASCII, so no allocation or decoding is needed.
-inline bool SameWord(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
 
 class JetTranslator {
  public:
   explicit JetTranslator(std::string_view sql);
   std::string Translate();
 
+  JetTranslator(const JetTranslator&) = delete;  // the binder and printer refer to the tree
+  JetTranslator& operator=(const JetTranslator&) = delete;
+
  private:
-  // Bool: Jet's -1/0 (a Yes/No value); Logic: the engine's 1/0 of a
-  // comparison or connective, which becomes -1/0 where it is used as a value.
-  enum class Type { Unknown, Text, Number, Bool, Logic };
-  struct Expr {
-    std::string sql;
-    Type type = Type::Unknown;
-    bool column = false;  // a plain column reference (SQLite keeps its name and origin)
-  };
-  // One table of a FROM clause, for the statements that rewrite joins.
-  struct TableRef {
-    std::string sql;    // as emitted: name and alias, or a subquery with its alias
-    std::string name;   // the emitted table name, "" for a subquery
-    std::string alias;      // lower case; the table's own name when it has no alias
-    std::string qualifier;  // what qualifies its columns, as emitted
-    std::string join;   // the join word before it: "" (first), ",", "INNER", "LEFT", ...
-    std::string on;     // its ON condition, emitted
-  };
-  struct FromClause {
-    std::string sql;
-    std::vector<TableRef> tables;  // flattened in order
-  };
+  using NodeId = jet::NodeId;
 
   // ---- tokens (the parser asks these most: inline)
   const JetToken& Peek(std::size_t ahead = 0) const {
@@ -98,48 +68,60 @@ class JetTranslator {
   [[noreturn]] void Unsupported(const std::string& construct) const;
   std::string Verbatim();  // the rest of the statement as written
 
+  void Parameters();
+  void EndOfStatement();  // one statement only, and nothing after it
+
   // ---- names
   bool IsNameToken(std::size_t ahead = 0) const;
   std::string Identifier();      // one name, quoted for SQLite
-  std::string QualifiedName();   // name[.name[.name]], '!' read as '.'
+  jet::NameRef Name();           // name[.name[.name]], '!' read as '.'
+  std::string QualifiedName();   // the same, printed
   bool IsReserved(std::size_t ahead = 0) const;  // a clause word (WHERE, AND, JOIN...), never a name
   bool AtAlias() const;          // a bare word that may be an alias here
-  std::string OptionalAlias(std::string* lowered = nullptr);
+  jet::Alias OptionalAlias();
+  // A name token's text: a word as written, a [name] or 'text' without its quotes.
+  static std::string NameText(const JetToken& t);
+  std::string AliasText(jet::Alias alias) const { return NameText(tokens_[alias.token]); }
 
-  // ---- expressions (jet_translate_expr.cpp)
-  Expr Expression();
-  Expr OrExpr();
-  Expr AndExpr();
-  Expr NotExpr();
-  Expr Comparison();
-  Expr Concatenation();
-  Expr Additive();
-  Expr Modulo();
-  Expr IntegerDivision();
-  Expr Multiplicative();
-  Expr Unary();
-  Expr Power();
-  Expr Primary();
-  Expr Call(std::string_view name, std::size_t nameOffset);
-  Expr Like(Expr value, bool negated);
-  Expr NameExpression();
-  std::string ExpressionList();
-  static std::string WithCollation(const Expr& e);
-  static std::string AsValue(const Expr& e);
-  static std::string AsValue(Expr&& e);
+  // ---- expressions into the tree (jet_parse_expr.cpp)
+  NodeId Expression();
+  NodeId OrExpr();
+  NodeId AndExpr();
+  NodeId NotExpr();
+  NodeId Comparison();
+  NodeId Concatenation();
+  NodeId Additive();
+  NodeId Modulo();
+  NodeId IntegerDivision();
+  NodeId Multiplicative();
+  NodeId Unary();
+  NodeId Power();
+  NodeId Primary();
+  NodeId Literal();
+  NodeId Call();
+  NodeId Like(NodeId value, bool negated);
+  NodeId NameExpression();
+  NodeId Node(jet::ExprKind kind, NodeId a = jet::kNoNode, NodeId b = jet::kNoNode);
+  NodeId Binary(jet::BinaryOp op, NodeId a, NodeId b);
+  NodeId Subquery(jet::ExprKind kind);  // the statement up to ')'
+  std::uint32_t List(const std::vector<NodeId>& items);
 
-  // ---- queries (jet_translate_select.cpp)
-  std::string Select();  // a whole query, from SELECT to the end of its ORDER BY / LIMIT
-  std::string SelectItems(bool distinct);
-  FromClause From();
-  void JoinExpression(FromClause& out);
-  void TablePrimary(FromClause& out, const std::string& join);
-  std::string OrderTerms();
+  // ---- expressions and queries as the definitions print them: bound, then printed
+  std::string Sql(NodeId e);    // as a condition where it is one
+  std::string Value(NodeId e);  // as a value: a condition reads -1/0
+  std::string Select();         // a whole query
+
+  // ---- queries (jet_parse_select.cpp)
+  int SelectQuery();  // from SELECT to the end of its ORDER BY / LIMIT, into tree_.selects
+  void SelectItems(jet::Select& q);
+  void From(jet::FromClause& out);
+  void JoinExpression(jet::FromClause& out);
+  void TablePrimary(jet::FromClause& out, jet::JoinKind join);
 
   // ---- data changes (jet_translate_dml.cpp)
-  std::string Insert();
-  std::string Update();
-  std::string Delete();
+  jet::Insert Insert();
+  jet::Update Update();
+  jet::Delete Delete();
 
   // ---- definitions (jet_translate_ddl.cpp)
   std::string Create();
@@ -147,16 +129,21 @@ class JetTranslator {
   std::string CreateIndex(bool unique);
   std::string Drop();
   std::string Alter();
-  std::string ColumnDefinition(bool inAlter, bool& isCounter, std::string& counterName);
-  std::string ColumnType(bool& isText, bool& isCounter);
-  std::string IndexColumns();
+  void TableElements(jet::CreateTable& table);
+  jet::ColumnDef ColumnDefinition(bool inAlter);
+  jet::ColumnType ColumnType();
+  std::vector<jet::IndexColumn> IndexColumnList();
+  std::string IndexColumns();  // the same, printed
 
   std::string_view sql_;
   std::vector<JetToken> tokens_;
   std::size_t pos_ = 0;
   std::size_t lastEnd_ = 0;
   int positional_ = 0;  // '?' parameters seen, numbered so a repeated text keeps its numbers
-  std::unordered_map<std::string, int> declared_;  // PARAMETERS names (lower case) -> position
+  jet::DeclaredParameters declared_;
+  jet::ExprTree tree_;
+  jet::Binder binder_{tree_, declared_};
+  jet::SqlitePrinter printer_{tree_};
 };
 
 }  // namespace vesk::db

@@ -11,26 +11,13 @@
 
 #include "api/Tvesk_api.h"
 #include "api/process_state.h"
-#include "db/connection_kinds.h"
 #include "db/cursor/query.h"
+#include "db/sql/sql_dialect.h"
 #include "rtl/ansi_string.h"
 
 namespace {
 
 using vesk::rtl::ReplaceAll;
-
-std::string AdaptDateFunctions(std::string s, int dialect) {
-  switch (dialect) {
-    case vesk::db::kDialectMsSql:
-      return ReplaceAll(s, "Now()", "GetDate()", true);
-    case vesk::db::kDialectAccess:
-      return ReplaceAll(s, "GetDate()", "Now()", true);
-    case vesk::db::kDialectOracle:
-      return ReplaceAll(ReplaceAll(s, "GetDate()", "sysdate", true), "Now()", "sysdate", true);
-    default:
-      return s;
-  }
-}
 
 // The copy in which names are searched: delimiters blanked, upper case. Upper
 // case keeps every byte position: Latin and Cyrillic letters keep their length.
@@ -90,7 +77,7 @@ void AddSuffixes(std::string& s, const std::vector<std::string>& names, const st
 
 AnsiString vesk_api::dbReplaseSpravochnikTablesInString(AnsiString statement) {
   const auto started = std::chrono::steady_clock::now();
-  const std::string adapted = AdaptDateFunctions(std::move(statement), db_dialect_);
+  const std::string adapted = vesk::db::DialectFor(db_dialect_).AdaptDateFunctions(std::move(statement));
   std::string s;
   s.reserve(adapted.size() + 2);
   s.append(1, ' ').append(adapted).append(1, ' ');

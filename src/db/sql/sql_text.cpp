@@ -1,8 +1,11 @@
 #include "db/sql/sql_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "rtl/ansi_string.h"
+#include "rtl/date_time.h"
 
 namespace vesk::db {
 
@@ -66,6 +69,17 @@ std::string QuoteText(std::string_view text) {
   }
   out += '\'';
   return out;
+}
+
+void AppendFloatLiteral(std::string& out, double value) {
+  if (!std::isfinite(value))
+    throw rtl::ConvertError("Значение " + std::to_string(value) + " не может быть записано в скрипт");
+  char buf[400];  // "%f" of the largest double has 309 digits before the point
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+  double back = 0;
+  std::from_chars(buf, res.ptr, back);
+  if (back != value) res = std::to_chars(buf, buf + sizeof buf, value);  // shortest exact form
+  out.append(buf, res.ptr);
 }
 
 namespace {

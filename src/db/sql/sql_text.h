@@ -20,6 +20,12 @@ std::string UnquoteSqlSection(std::string_view section);
 // The one way outside text enters a statement as a value.
 std::string QuoteText(std::string_view text);
 
+// The "%f" text (six decimals, decimal point) when it reads back as the same
+// double, as the workstations have always written; otherwise the shortest text
+// that does (1e-07, 123456789.12345679). ConvertError for NaN and infinities,
+// which no SQL literal carries.
+void AppendFloatLiteral(std::string& out, double value);
+
 // A name between backquotes, each backquote doubled: how names reach SQLite
 // (Jet reads "..." as a text literal, so double quotes cannot serve).
 std::string BacktickQuoted(std::string_view name);

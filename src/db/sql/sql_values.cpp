@@ -2,7 +2,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "db/connection_kinds.h"
+#include "db/sql/sql_dialect.h"
 #include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
 
@@ -11,11 +11,9 @@ using vesk::rtl::ReplaceAll;
 AnsiString vesk_api_001::Internal_Prepare_SQL_Text(int& err, AnsiString text) {
   err = 0;
   std::string s = ReplaceAll(text, "'", "''");
-  const char* charFunction = db_dialect_ == vesk::db::kDialectMsSql    ? "char"
-                             : db_dialect_ == vesk::db::kDialectAccess ? "Chr"
-                                                                       : nullptr;
-  if (charFunction != nullptr) {
-    const std::string f = charFunction;
+  const std::string_view charFunction = vesk::db::DialectFor(db_dialect_).CharFunction();
+  if (!charFunction.empty()) {
+    const std::string f(charFunction);
     s = ReplaceAll(s, "\n", "'+" + f + "(10)+'");
     s = ReplaceAll(s, "\r", "'+" + f + "(13)+'");
     s = ReplaceAll(s, "`", "'+" + f + "(96)+'");
@@ -32,9 +30,6 @@ AnsiString vesk_api_001::Internal_Convert_Date_To_SQL(int& err, AnsiString dateT
     std::string text = dateText;
     for (char& c : text)
       if (c == '.' || c == '/' || c == '-') c = fs.DateSeparator;
-    const TDateTime dt = vesk::rtl::StrToDateTime(text);
-    if (db_dialect_ != vesk::db::kDialectAccess) return "'" + text + "'";
-    const std::string f = vesk::rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt);
-    return ReplaceAll("DateValue('" + f + "')+TimeValue('" + f + "')", ".", "/");
+    return vesk::db::DialectFor(db_dialect_).DateTextValue(text, vesk::rtl::StrToDateTime(text));
   });
 }

@@ -95,7 +95,7 @@ std::unique_ptr<Statement> SqliteDriver::Prepare(std::string_view sql) {
   if (!lease.stmt) {
     // Every statement is read as Jet SQL (a text that happens to be valid
     // SQLite too still gets Jet's meaning); the translation is cached.
-    const std::shared_ptr<const std::string> translated = TranslateJetSqlCached(sql);
+    const std::shared_ptr<const std::string> translated = TranslateJetSqlCached(sql, JetTarget::Sqlite);
     const std::string& text = *translated;
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;

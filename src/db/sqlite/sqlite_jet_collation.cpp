@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "db/sql/jet_translator.h"
+#include "db/sql/jet_sqlite_printer.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::db {

@@ -10,6 +10,7 @@
 
 #include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
+#include "rtl/float_text.h"
 
 namespace vesk::print::xlsx {
 
@@ -51,12 +52,6 @@ std::string RelsPartOf(const std::string& part) {
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string NumberText(double value) {
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
 }
 
 // Text of a string item: its <t>, or the <t> of its runs (phonetic runs left out).
@@ -493,12 +488,12 @@ void Workbook::SetValue(CellRef cell, const std::string& text) {
     return;
   }
   if (const auto number = rtl::TryStrToFloat(text, fs.DecimalSeparator); number && rtl::Trim(text) == text) {
-    c.append_child("v").text().set(NumberText(*number).c_str());
+    c.append_child("v").text().set(rtl::ShortestText(*number).c_str());
     return;
   }
   if (text.find(fs.DateSeparator) != std::string::npos) {
     if (const auto date = rtl::TryStrToDate(text, fs)) {
-      c.append_child("v").text().set(NumberText(date->Value()).c_str());
+      c.append_child("v").text().set(rtl::ShortestText(date->Value()).c_str());
       const std::string style = DateStyle(c);
       if (!style.empty()) {
         if (!c.attribute("s")) c.append_attribute("s");

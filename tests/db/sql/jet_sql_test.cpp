@@ -7,12 +7,12 @@
 namespace vesk::db {
 namespace {
 
-// The text the translation gives; what the statements then do on a real
-// database is checked by the Jet statements table of the SQLite tests.
+// The text the translation gives, one column per target; what the statements
+// then do on a real database is checked by the Jet statements table.
 TEST(JetSql, RewritesTheJetFormsItReads) {
   struct {
     const char* in;
-    const char* out;
+    const char* sqlite;
   } cases[] = {
       // Names are quoted for SQLite; an expression keeps the name it was written with.
       {"select a, [b c], t.* from t", "SELECT `a`, `b c`, `t`.* FROM `t`"},
@@ -37,10 +37,18 @@ TEST(JetSql, RewritesTheJetFormsItReads) {
        "CREATE TABLE `tm1` (`id` integer, `memo` varchar(10) COLLATE JETNOCASE, `n` LONGTEXT COLLATE JETNOCASE)"},
       {"create table c (id counter primary key, b yesno)",
        "CREATE TABLE `c` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `b` yesno)"},
+      // PARAMETERS names stand for their positions, letter case ignored
+      // (Cyrillic too); a '?' takes the positions after them.
+      {"PARAMETERS [Дата] DateTime, n Long; select * from t where d = дата and k = N and z = ?",
+       "SELECT * FROM `t` WHERE (((`d` = ?1) AND (`k` = ?2)) AND (`z` = ?3))"},
+      // A literal prefix of LIKE on a column gives its index range too.
+      {"select a from t where name like 'ab%'",
+       "SELECT `a` FROM `t` WHERE ((`name` >= 'ab' COLLATE JETNOCASE AND `name` < 'ab\xF4\x8F\xBF\xBF' COLLATE "
+       "JETNOCASE) AND jet_like(`name`, 'ab%'))"},
       // The engine's own statements pass as written.
       {"PRAGMA index_list(`t`)", "PRAGMA index_list(`t`)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.in, JetTarget::Sqlite), c.sqlite) << c.in;
 }
 
 TEST(JetSql, UnsupportedFormsAreClearErrors) {
@@ -72,6 +80,16 @@ TEST(JetSql, TheCacheGivesTheSameTranslation) {
   const auto second = TranslateJetSqlCached("select Left(a, 2) from t");
   EXPECT_EQ(first.get(), second.get());
   EXPECT_EQ(*first, TranslateJetSql("select Left(a, 2) from t"));
+}
+
+// One text cached for two targets keeps both translations apart.
+TEST(JetSql, TheCacheKeysOnTheTarget) {
+  const std::string sql = "select a & b from cache_target";
+  const auto sqlite = TranslateJetSqlCached(sql, JetTarget::Sqlite);
+  const auto asWritten = TranslateJetSqlCached(sql, JetTarget::None);
+  EXPECT_EQ(*asWritten, sql);
+  EXPECT_EQ(*sqlite, "SELECT jet_cat(`a`, `b`) AS `a & b` FROM `cache_target`");
+  EXPECT_EQ(TranslateJetSqlCached(sql, JetTarget::Sqlite).get(), sqlite.get());
 }
 
 }  // namespace

@@ -211,6 +211,9 @@ TEST_F(JetStatementsTest, StatementForms) {
       {"update join", "update orders inner join person on person.id = orders.person_id set amount = 0 "
                       "where person.name = 'SMITH'",
        "select amount from orders where id = 4", "0"},
+      // An alias in another letter case names the same table, Cyrillic too.
+      {"update join", "update person as П inner join orders o on o.person_id = П.id set п.salary = 7 where o.id = 3",
+       "select salary from person where id = 3", "7"},
       {"delete join",
        "delete orders.* from orders inner join person on person.id = orders.person_id where person.name = 'SMITH'",
        "select count(*) from orders", "3"},

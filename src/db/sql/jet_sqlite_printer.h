@@ -1,0 +1,85 @@
+#pragma once
+
+// The SQLite printer of Jet statements: owns how the bound tree reads in
+// SQLite: names between backquotes, the JETNOCASE collation of text
+// comparisons, Jet's operators and VBA functions as the jet_* functions the
+// SQLite driver registers (so a name SQLite has too, round or replace, keeps
+// Jet's meaning), conditions as -1/0 where they are values, TOP as a LIMIT
+// that keeps the rows tied with the last, joined data changes in SQLite's forms.
+
+#include <string>
+#include <string_view>
+
+#include "db/sql/jet_tree.h"
+
+namespace vesk::db {
+// The collation of text columns and text comparisons: letter case ignored for
+// Latin and Cyrillic (Ё included). Registered by the SQLite driver.
+inline constexpr std::string_view kJetCollation = "JETNOCASE";
+}  // namespace vesk::db
+
+namespace vesk::db::jet {
+
+// The join's word (INNER, LEFT...); "" for the first table and a comma.
+std::string_view JoinWord(JoinKind join);
+
+class SqlitePrinter {
+ public:
+  explicit SqlitePrinter(const ExprTree& tree) : tree_(tree) {}
+
+  // The expression as SQLite text; a condition stays a condition (so its
+  // column keeps its index).
+  void Print(NodeId id, std::string& out) const;
+  // The same where a value is read: a condition gives Jet's True (-1) or False (0).
+  void PrintValue(NodeId id, std::string& out) const;
+  std::string Sql(NodeId id) const {
+    std::string out;
+    Print(id, out);
+    return out;
+  }
+  std::string Value(NodeId id) const {
+    std::string out;
+    PrintValue(id, out);
+    return out;
+  }
+  // Queries and data changes (jet_sqlite_statements.cpp).
+  void PrintSelect(int index, std::string& out) const;
+  std::string PrintInsert(const Insert& insert) const;
+  std::string PrintUpdate(const Update& update) const;
+  std::string PrintDelete(const Delete& del) const;
+  void PrintQualified(NameRef name, std::string& out) const;
+
+  // Table definitions (jet_sqlite_definitions.cpp).
+  std::string PrintCreateTable(const CreateTable& table) const;
+  void PrintColumn(const ColumnDef& column, std::string& out) const;
+  void PrintIndexColumns(const std::vector<IndexColumn>& columns, std::string& out) const;
+
+  // "(sql) COLLATE JETNOCASE": a text compared without regard to letter case.
+  static void AppendCollated(std::string_view sql, std::string& out);
+  // One name as SQLite reads it: a word or a [name]/`name` token.
+  static void AppendName(const JetToken& token, std::string& out);
+
+ private:
+  void PrintName(const ExprNode& node, std::string& out) const;
+  void PrintBinary(const ExprNode& node, std::string& out) const;
+  void PrintCompare(const ExprNode& node, std::string& out) const;
+  void PrintLike(const ExprNode& node, std::string& out) const;
+  void PrintMembership(const ExprNode& node, std::string& out) const;
+  void PrintCase(const ExprNode& node, std::string& out) const;
+  void PrintCall(const ExprNode& node, std::string& out) const;
+  // The left side of a comparison, BETWEEN or IN: collated when texts compare.
+  void PrintCompared(const ExprNode& node, std::string& out) const;
+  void PrintColumnType(const ColumnType& type, std::string& out) const;
+  void PrintSelectItems(const Select& q, std::string& out) const;
+  void PrintTop(const Select& q, const std::string& core, const std::string& order, std::string& out) const;
+  void PrintAlias(Alias alias, std::string& out) const;
+  void PrintTable(const TableRef& table, std::string& out) const;
+  void PrintFrom(const FromClause& from, std::string& out) const;
+  void PrintTextKey(NodeId id, std::string& out) const;  // collated when a text: GROUP BY, ORDER BY
+  void Function(std::string_view name, NodeId a, NodeId b, std::string& out) const;
+  void Infix(NodeId a, std::string_view op, NodeId b, std::string& out) const;
+
+  const ExprTree& tree_;
+};
+
+}  // namespace vesk::db::jet

@@ -1,0 +1,262 @@
+// The SQLite printer of Jet queries and data changes: TOP n [PERCENT] with the
+// rows tied with the last one, SELECT ... INTO as CREATE TABLE ... AS, joined
+// UPDATE and DELETE in SQLite's forms.
+
+#include "db/sql/jet_sqlite_printer.h"
+#include "db/sql/sql_text.h"
+
+namespace vesk::db::jet {
+
+std::string_view JoinWord(JoinKind join) {
+  switch (join) {
+    case JoinKind::Inner: return "INNER";
+    case JoinKind::Left: return "LEFT";
+    case JoinKind::Right: return "RIGHT";
+    case JoinKind::Full: return "FULL";
+    case JoinKind::Cross: return "CROSS";
+    case JoinKind::First:
+    case JoinKind::Comma: break;
+  }
+  return {};
+}
+
+void SqlitePrinter::PrintQualified(NameRef name, std::string& out) const {
+  for (std::uint32_t i = 0; i < name.parts; ++i) {
+    if (i > 0) out += '.';
+    AppendName(tree_.Token(name.token + 2 * i), out);
+  }
+}
+
+void SqlitePrinter::PrintAlias(Alias alias, std::string& out) const {
+  if (!alias.present()) return;
+  out += " AS ";
+  const JetToken& t = tree_.Token(alias.token);
+  out += t.kind == JetTokenKind::Word ? BacktickQuoted(t.text) : BacktickQuoted(UnquoteSqlSection(t.text));
+}
+
+void SqlitePrinter::PrintTable(const TableRef& table, std::string& out) const {
+  if (table.select >= 0) {
+    out += '(';
+    PrintSelect(table.select, out);
+    out += ')';
+  } else {
+    PrintQualified(table.name, out);
+  }
+  PrintAlias(table.alias, out);
+}
+
+void SqlitePrinter::PrintFrom(const FromClause& from, std::string& out) const {
+  for (const FromClause::Item& item : from.layout) {
+    switch (item.piece) {
+      case FromClause::Piece::Open: out += '('; break;
+      case FromClause::Piece::Close: out += ')'; break;
+      case FromClause::Piece::Table: PrintTable(from.tables[item.index], out); break;
+      case FromClause::Piece::On:
+        out += " ON ";
+        Print(item.index, out);
+        break;
+      case FromClause::Piece::Join: {
+        const auto join = static_cast<JoinKind>(item.index);
+        if (join == JoinKind::Comma) out += ", ";
+        else out.append(1, ' ').append(JoinWord(join)).append(" JOIN ");
+        break;
+      }
+    }
+  }
+}
+
+void SqlitePrinter::PrintTextKey(NodeId id, std::string& out) const {
+  if (tree_[id].type == ValueType::Text) AppendCollated(Sql(id), out);
+  else Print(id, out);
+}
+
+void SqlitePrinter::PrintSelectItems(const Select& q, std::string& out) const {
+  for (std::size_t i = 0; i < q.items.size(); ++i) {
+    if (i > 0) out += ", ";
+    const SelectItem& item = q.items[i];
+    if (item.kind == SelectItem::Kind::All) {
+      out += '*';
+    } else if (item.kind == SelectItem::Kind::TableAll) {
+      AppendName(tree_.Token(item.token), out);
+      out += ".*";
+    } else {
+      const std::size_t start = out.size();
+      PrintValue(item.value, out);
+      if (item.alias.present()) {
+        PrintAlias(item.alias, out);
+      } else if (tree_[item.value].kind != ExprKind::Column && std::string_view(out).substr(start) != item.source) {
+        // SQLite names an expression by its text: the name stays the one the
+        // statement was written with.
+        out.append(" AS ").append(BacktickQuoted(item.source));
+      }
+    }
+  }
+}
+
+// TOP n [PERCENT] as a LIMIT. Jet returns the rows tied with the last one
+// too: as many rows as rank within the count, counted over the query's
+// FROM ... HAVING (`core`) ranked by its ORDER BY (`order`).
+void SqlitePrinter::PrintTop(const Select& q, const std::string& core, const std::string& order,
+                             std::string& out) const {
+  out += " LIMIT ";
+  if (q.orderBy.empty() && !q.percent) {
+    out += q.top;
+    return;
+  }
+  const std::string top(q.top);
+  const std::string rank = q.orderBy.empty() ? "row_number() OVER ()" : "rank() OVER (ORDER BY " + order + ")";
+  out += "(SELECT count(*) FROM (SELECT " + rank + " AS jet_rank" +
+         (q.percent ? ", count(*) OVER () AS jet_rows" : "") + core + ") WHERE " +
+         (q.percent ? "(jet_rank - 1) * 100 < jet_rows * " + top : "jet_rank <= " + top) + ")";
+}
+
+void SqlitePrinter::PrintSelect(int index, std::string& out) const {
+  const Select& q = tree_.selects[static_cast<std::size_t>(index)];
+  std::string query = "SELECT ";
+  if (q.distinct) query += "DISTINCT ";
+  PrintSelectItems(q, query);
+  std::string core;  // FROM ... HAVING, repeated by the TOP count below
+  if (q.hasFrom) {
+    core += " FROM ";
+    PrintFrom(q.from, core);
+  }
+  if (q.where != kNoNode) {
+    core += " WHERE ";
+    Print(q.where, core);
+  }
+  for (std::size_t i = 0; i < q.groupBy.size(); ++i) {
+    core += i == 0 ? " GROUP BY " : ", ";
+    PrintTextKey(q.groupBy[i], core);
+  }
+  if (q.having != kNoNode) {
+    core += " HAVING ";
+    Print(q.having, core);
+  }
+  query += core;
+  for (const auto& [op, branch] : q.compound) {
+    query += op == SetOp::Union      ? " UNION "
+             : op == SetOp::UnionAll ? " UNION ALL "
+             : op == SetOp::Except   ? " EXCEPT "
+                                     : " INTERSECT ";
+    PrintSelect(branch, query);
+  }
+  std::string order;
+  for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
+    if (i > 0) order += ", ";
+    const OrderTerm& term = q.orderBy[i];
+    if (tree_[term.value].type == ValueType::Text) PrintTextKey(term.value, order);
+    else PrintValue(term.value, order);
+    if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
+    else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
+  }
+  if (!q.orderBy.empty()) query.append(" ORDER BY ").append(order);
+  if (!q.top.empty()) PrintTop(q, core, order, query);
+  if (q.limit != kNoNode) {
+    query += " LIMIT ";
+    Print(q.limit, query);
+    if (q.offset != kNoNode) {
+      query += q.offsetAfterComma ? ", " : " OFFSET ";
+      Print(q.offset, query);
+    }
+  }
+  if (q.into.parts > 0) {
+    out += "CREATE TABLE ";
+    PrintQualified(q.into, out);
+    out += " AS ";
+  }
+  out += query;
+}
+
+std::string SqlitePrinter::PrintInsert(const Insert& insert) const {
+  std::string out = "INSERT ";
+  if (insert.orWord != 0) {
+    out += "OR ";
+    for (char c : tree_.Token(insert.orWord).text) out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    out += ' ';
+  }
+  out += "INTO ";
+  PrintQualified(insert.table, out);
+  for (std::size_t i = 0; i < insert.columns.size(); ++i) {
+    out += i == 0 ? " (" : ", ";
+    PrintQualified(insert.columns[i], out);
+  }
+  if (!insert.columns.empty()) out += ')';
+  if (!insert.rows.empty()) {
+    out += " VALUES ";
+    for (std::size_t r = 0; r < insert.rows.size(); ++r) {
+      if (r > 0) out += ", ";
+      out += '(';
+      for (std::size_t i = 0; i < insert.rows[r].size(); ++i) {
+        if (i > 0) out += ", ";
+        PrintValue(insert.rows[r][i], out);
+      }
+      out += ')';
+    }
+  } else if (insert.defaultValues) {
+    out += " DEFAULT VALUES";
+  } else {
+    out += ' ';
+    PrintSelect(insert.select, out);
+  }
+  return out;
+}
+
+std::string SqlitePrinter::PrintUpdate(const Update& update) const {
+  const auto& tables = update.from.tables;
+  std::string out = "UPDATE ";
+  PrintTable(tables.front(), out);
+  out += " SET ";
+  for (std::size_t i = 0; i < update.sets.size(); ++i) {
+    if (i > 0) out += ", ";
+    AppendName(tree_.Token(update.sets[i].first), out);
+    out += " = ";
+    PrintValue(update.sets[i].second, out);
+  }
+  std::string where;
+  if (update.where != kNoNode) Print(update.where, where);
+  if (tables.size() > 1) {
+    // The other tables of the inner join become the FROM of SQLite's UPDATE,
+    // their join conditions part of the WHERE.
+    std::string conditions;
+    out += " FROM ";
+    for (std::size_t i = 1; i < tables.size(); ++i) {
+      if (i > 1) out += ", ";
+      PrintTable(tables[i], out);
+      if (tables[i].on == kNoNode) continue;
+      if (!conditions.empty()) conditions += " AND ";
+      Print(tables[i].on, conditions);
+    }
+    if (!conditions.empty()) where = where.empty() ? conditions : conditions + " AND " + where;
+  }
+  if (!where.empty()) out.append(" WHERE ").append(where);
+  return out;
+}
+
+std::string SqlitePrinter::PrintDelete(const Delete& del) const {
+  const auto& tables = del.from.tables;
+  std::string where;
+  if (del.where != kNoNode) {
+    where = " WHERE ";
+    Print(del.where, where);
+  }
+  std::string out = "DELETE FROM ";
+  if (tables.size() == 1 && tables.front().select < 0) {
+    PrintTable(tables.front(), out);
+    return out + where;
+  }
+  // Rows of the target that the join selects, by their row ids.
+  const TableRef& target = tables[del.target];
+  PrintQualified(target.name, out);
+  out += " WHERE rowid IN (SELECT ";
+  if (target.alias.present()) {
+    const JetToken& t = tree_.Token(target.alias.token);
+    out += t.kind == JetTokenKind::Word ? BacktickQuoted(t.text) : BacktickQuoted(UnquoteSqlSection(t.text));
+  } else {
+    AppendName(tree_.Token(target.name.token + 2 * (target.name.parts - 1)), out);
+  }
+  out += ".rowid FROM ";
+  PrintFrom(del.from, out);
+  return out + where + ")";
+}
+
+}  // namespace vesk::db::jet
