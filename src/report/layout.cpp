@@ -274,6 +274,9 @@ class Layouter final : public EvalContext {
     }
     const int count = source ? source->query->RecordCount() : band.rowCount;
     for (int r = 1; r <= count; ++r) {
+      if (++rowsVisited_ > kMaxLaidOutRows)
+        throw ExpressionError("the report goes through more than " + std::to_string(kMaxLaidOutRows) +
+                              " data rows (band " + band.name.toStdString() + ")");
       if (source) source->query->SetRecNo(r);
       if (node.filter && !EvaluateIn(band, *node.filter).AsBoolean()) continue;
       rows.push_back(r);
@@ -543,6 +546,9 @@ class Layouter final : public EvalContext {
   }
 
   void Place(Rendered&& r, double top) {
+    placedObjects_ += r.objects.size();
+    if (placedObjects_ > kMaxPlacedObjects)
+      throw ExpressionError("the report places more than " + std::to_string(kMaxPlacedObjects) + " objects");
     const double left = page_->leftMargin * kPxPerMm;
     for (auto& p : r.objects) {
       p.rect.translate(left, top);
@@ -644,6 +650,7 @@ class Layouter final : public EvalContext {
   std::map<const ReportObject*, std::vector<TextPiece>> pieces_;
   std::map<const ReportObject*, ExprPtr> expressions_;
   std::set<std::string> notes_;
+  std::size_t rowsVisited_ = 0, placedObjects_ = 0;
 };
 
 }  // namespace
