@@ -3,6 +3,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "db/db_error.h"
 #include "rtl/ansi_string.h"
@@ -115,7 +118,9 @@ bool IsBlobType(TFieldType t) {
   }
 }
 
-DeclaredType FieldTypeFromDeclared(std::string_view declared) {
+namespace {
+
+DeclaredType ParseDeclaredType(std::string_view declared) {
   const std::string lower = LowerAscii(rtl::Trim(declared));
   if (lower.empty()) return {};
   const std::size_t paren = lower.find('(');
@@ -143,6 +148,19 @@ DeclaredType FieldTypeFromDeclared(std::string_view declared) {
   if (IsStringType(type) && max_length) type = TFieldType::ftMemo;
   if (IsStringType(type)) return {type, length.value_or(255)};
   return {type, 0};
+}
+
+}  // namespace
+
+DeclaredType FieldTypeFromDeclared(std::string_view declared) {
+  // Every cursor asks again for the same few declared types: the answers
+  // are kept per thread (a bounded list, so odd types cannot grow it).
+  thread_local std::vector<std::pair<std::string, DeclaredType>> known;
+  for (const auto& [text, type] : known)
+    if (text == declared) return type;
+  const DeclaredType type = ParseDeclaredType(declared);
+  if (known.size() < 64) known.emplace_back(std::string(declared), type);
+  return type;
 }
 
 const char* FieldTypeName(TFieldType t) {
