@@ -193,7 +193,16 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
   std::u32string longValue;
   std::size_t n = 0;
   if (text.size() <= buffer.size()) {
-    for (std::size_t pos = 0; pos < text.size();) buffer[n++] = JetTextWeight(rtl::DecodeUtf8(text, pos));
+    // Codes and most names are ASCII: those bytes fold without decoding.
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        buffer[n++] = JetAsciiWeight(byte);
+        ++pos;
+      } else {
+        buffer[n++] = JetTextWeight(rtl::DecodeUtf8(text, pos));
+      }
+    }
   } else {
     longValue = Folded(text);
   }
