@@ -90,6 +90,22 @@ TEST_P(JetFunctionsTest, DateValueReadsTheSettingsOrder) {
   EXPECT_EQ(american, EncodeDate(2024, 2, 3).Value());
 }
 
+// A constant date text is read once a run, a column's text on every row.
+TEST_P(JetFunctionsTest, DateTextsOfEveryRowAreReadAndAConstantOnceARun) {
+  const std::string t = UniqueTable("dates");
+  Exec("create table " + t + " (id int, d datetime, s varchar(20))");
+  for (int day = 1; day <= 28; ++day) {
+    const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
+    Exec("insert into " + t + " values (" + std::to_string(day) + ", DateSerial(2024, 2, " + std::to_string(day) +
+         "), '" + dd + ".02.2024')");
+  }
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Value("select count(*) from " + t + " where d <= DateValue('10.02.2024')").AsInteger(), 10);
+    EXPECT_EQ(Value("select count(*) from " + t + " where DateValue(s) = d").AsInteger(), 28);
+    EXPECT_EQ(Value("select count(*) from " + t + " where CDate(s) > DateValue('27.02.2024')").AsInteger(), 1);
+  }
+}
+
 TEST_P(JetFunctionsTest, TextFunctions) {
   struct {
     int number;
