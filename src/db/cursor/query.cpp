@@ -133,8 +133,7 @@ void TADOQuery::BuildFields() {
 void TADOQuery::Close() {
   // A closed cursor is closed again on the way out (a new text, the
   // destructor): then there is nothing to drop.
-  if (state_ == TDataSetState::dsInactive && fields_.empty() && result_.CapacityBytes() == 0 &&
-      result_.columns.empty())
+  if (state_ == TDataSetState::dsInactive && fields_.empty() && result_.RowCount() == 0 && result_.columns.empty())
     return;
   state_ = TDataSetState::dsInactive;
   if (connection_) connection_->ReturnResultBuffer(std::move(result_));
