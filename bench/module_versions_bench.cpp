@@ -1,5 +1,5 @@
 // Internal_GetActualModuleId with 1,000 modules registered (target: at most
-// 1 ms a lookup), through the API object on an embedded database file: the
+// 0.3 ms a lookup), through the API object on an embedded database file: the
 // four candidate queries, the version choice and the recorded choice (one
 // write transaction). Two shapes: 1,000 modules spread over 100 products
 // (ten versions each), and 1,000 versions of one product and partner, all
