@@ -175,6 +175,22 @@ bool LikeMatch(std::u32string_view p, std::size_t pi, std::u32string_view s, std
   return si == s.size();
 }
 
+// A pattern of plain characters and '_' against a value: compared character
+// by character up to the first difference, without folding the whole value.
+// nullopt when the pattern has other wildcards or the value's characters up
+// to a decision are not all ASCII (the general match decides then).
+std::optional<bool> FixedLengthMatch(std::u32string_view p, std::string_view text) {
+  for (const char32_t c : p)
+    if (c == W('%') || c == W('[')) return std::nullopt;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (i == text.size()) return false;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) return std::nullopt;
+    if (p[i] != W('_') && p[i] != JetAsciiWeight(byte)) return false;
+  }
+  return text.size() == p.size();
+}
+
 // jet_like(value, pattern[, escape]); the escape character is the engine's
 // own clause, which some of the library's statements use.
 void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
@@ -189,6 +205,16 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
   std::unique_ptr<std::u32string> folded;
   if (kept == nullptr) folded = std::make_unique<std::u32string>(Folded(TextArg(argv[1])));
   const std::string_view text = TextArg(argv[0]);
+  // SQLite may free the kept pattern at once: not used after this.
+  const auto keepPattern = [&] {
+    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+  };
+  if (!escape) {
+    if (const auto fixed = FixedLengthMatch(kept != nullptr ? *kept : *folded, text)) {
+      keepPattern();
+      return sqlite3_result_int(ctx, *fixed ? -1 : 0);
+    }
+  }
   std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
   std::u32string longValue;
   std::size_t n = 0;
@@ -208,8 +234,7 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
   }
   const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
   const bool match = LikeMatch(kept != nullptr ? *kept : *folded, 0, value, 0, escape);
-  if (folded)  // SQLite may free it at once: not used after this
-    sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+  keepPattern();
   sqlite3_result_int(ctx, match ? -1 : 0);
 }
 
