@@ -175,20 +175,38 @@ bool LikeMatch(std::u32string_view p, std::size_t pi, std::u32string_view s, std
   return si == s.size();
 }
 
-// A pattern of plain characters and '_' against a value: compared character
-// by character up to the first difference, without folding the whole value.
-// nullopt when the pattern has other wildcards or the value's characters up
-// to a decision are not all ASCII (the general match decides then).
-std::optional<bool> FixedLengthMatch(std::u32string_view p, std::string_view text) {
-  for (const char32_t c : p)
-    if (c == W('%') || c == W('[')) return std::nullopt;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    if (i == text.size()) return false;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) return std::nullopt;
-    if (p[i] != W('_') && p[i] != JetAsciiWeight(byte)) return false;
+// A pattern of plain characters and '_' around at most one run of '%' (as
+// "50%%%00000000", KLADR's children of a code), against a value whose
+// characters at the compared places are ASCII: the beginning and the end are
+// compared byte by byte up to the first difference, without folding the whole
+// value. nullopt when the pattern has classes or more '%' runs, or a compared
+// byte is not ASCII: the general match decides then.
+std::optional<bool> SimpleMatch(std::u32string_view p, std::string_view text) {
+  std::size_t runStart = p.size(), runEnd = p.size();
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    if (p[k] == W('[')) return std::nullopt;
+    if (p[k] != W('%')) continue;
+    if (runStart == p.size()) {
+      runStart = k;
+      for (runEnd = k; runEnd < p.size() && p[runEnd] == W('%');) ++runEnd;
+    } else if (k >= runEnd) {
+      return std::nullopt;
+    }
   }
-  return text.size() == p.size();
+  const std::size_t tail = p.size() - runEnd;
+  // Fewer bytes than the pattern's fixed characters: fewer characters too.
+  if (text.size() < runStart + tail) return false;
+  const auto same = [&](char32_t pc, char c) -> std::optional<bool> {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return std::nullopt;
+    return pc == W('_') || pc == JetAsciiWeight(byte);
+  };
+  for (std::size_t i = 0; i < runStart; ++i)
+    if (const auto m = same(p[i], text[i]); !m || !*m) return m;
+  for (std::size_t j = 0; j < tail; ++j)
+    if (const auto m = same(p[runEnd + j], text[text.size() - tail + j]); !m || !*m) return m;
+  // Without a '%' the value has exactly the pattern's characters.
+  return runStart < p.size() || text.size() == p.size();
 }
 
 // jet_like(value, pattern[, escape]); the escape character is the engine's
@@ -210,7 +228,7 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
   };
   if (!escape) {
-    if (const auto fixed = FixedLengthMatch(kept != nullptr ? *kept : *folded, text)) {
+    if (const auto fixed = SimpleMatch(kept != nullptr ? *kept : *folded, text)) {
       keepPattern();
       return sqlite3_result_int(ctx, *fixed ? -1 : 0);
     }

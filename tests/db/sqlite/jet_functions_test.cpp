@@ -156,8 +156,9 @@ TEST_P(JetFunctionsTest, NumberFunctions) {
   EXPECT_TRUE(Value("select DateAdd('d', 1, null)").IsNull());
 }
 
-// Codes and other ASCII texts against patterns of one length: the first
-// differing character decides, case folded, '_' any one character.
+// Codes and other ASCII texts against patterns of fixed characters and at
+// most one run of '%': the first differing character decides, case folded,
+// '_' any one character.
 TEST_P(JetFunctionsTest, LikeOfFixedLengthPatternsOnAsciiTexts) {
   const std::string t = UniqueTable("codes");
   Exec("create table " + t + " (id int, code varchar(20))");
@@ -179,6 +180,13 @@ TEST_P(JetFunctionsTest, LikeOfFixedLengthPatternsOnAsciiTexts) {
       {9, "code like 'a[bx]_c'", 4},
       {10, "code like 'a[bx]c'", 0},
       {11, "code like '[a]B[%]c'", 1},
+      // One run of '%' between fixed beginnings and ends.
+      {12, "code like '50%%%00000000'", 2},
+      {13, "code like 'a%C'", 4},
+      {14, "code like '%Жc'", 1},
+      {15, "code like '5%1'", 1},
+      {16, "code like '%%'", 9},
+      {17, "code like 'a%b%c'", 4},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Value("select count(*) from " + t + " where " + c.where).AsInteger(), c.count)
