@@ -1,7 +1,7 @@
 // The cursor beside raw SQLite on the same file: one-value reads (what the
 // typed getters do for every call: a count over 1000 rows and a lookup by
 // key) and a walk over a 100,000-row result reading three fields per row.
-// Targets: at most 2x and 1.5x the raw time.
+// Targets: at most 2x the raw time for the reads, 1.1x for the walk.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -4,7 +4,7 @@
 // SOCRBASE and ALTNAMES. Each lookup runs beside a raw sqlite3 query on the
 // same file that returns the same rows through the same index (prepared once,
 // values bound); the regions have no raw counterpart (their index is partial
-// on the library's own LIKE function). Targets: at most 2x the raw query; a filtered list, as the
+// on the library's own LIKE function). Targets: at most 1.3x the raw query; a filtered list, as the
 // address form asks on each keystroke, under 20 ms. The data: kladr_full_data.h.
 
 #include <benchmark/benchmark.h>

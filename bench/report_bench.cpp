@@ -1,7 +1,7 @@
 // A 100-page list report (a master band of 5 texts per row under a page header
 // and footer) exported to PDF by the report engine, beside the floor: the same
 // texts drawn at the same positions directly with QPdfWriter. Target: the
-// engine takes at most twice the floor. Pages per second are reported as a
+// engine takes at most 1.3 times the floor. Pages per second are reported as a
 // counter. The same report exported to XLS, which LibreOffice converts: on the
 // LibreOffice the user's processes share (started before the first
 // measurement) and with a LibreOffice of its own per export, beside the raw

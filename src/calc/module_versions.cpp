@@ -50,7 +50,9 @@ int vesk_api_009::ActualModuleIdAt(int& err, long productId, long partnerId, TDa
   const AnsiString when = Internal_Convert_Date_To_SQL(err, vesk::rtl::DateTimeToStr(date), false);
   if (err != 0) return 0;
   const std::string product = std::to_string(productId), partner = std::to_string(partnerId);
-  const std::string head = "select * from _vesk_moduli_ where id_produkta=" + product +
+  // Only what the choice reads: with a thousand versions the other columns
+  // would be most of the fetching.
+  const std::string head = "select id, versiya from _vesk_moduli_ where id_produkta=" + product +
                            " and deleted=0 and  vr_zhizni_s<=" + when;
   // Partner-specific before general, a closed period before an open end.
   const std::string candidates[] = {

@@ -27,14 +27,27 @@ bool In(std::string_view word, std::initializer_list<std::string_view> set) {
   return std::find(set.begin(), set.end(), word) != set.end();
 }
 
+// The code's characters from `level` down set to '0' and cut to the level's length.
+template <class Text>
+void KeepLevel(Text& digits, std::string_view mask, int level) {
+  if (digits.size() < mask.size()) digits.resize(mask.size(), '0');
+  for (std::size_t i = mask.size(); i > 0 && MaskLevel(mask, i - 1) > level; --i) digits[i - 1] = '0';
+  if (level <= 4) digits.resize(13);
+  else if (level == 5) digits.resize(17);
+}
+
 }  // namespace
 
 std::string CodeByLevel(std::string_view mask, std::string_view code, int level) {
+  // Every lookup pads its code: digits, as codes nearly always are, are
+  // handled as bytes without decoding.
+  if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string digits(code);
+    KeepLevel(digits, mask, level);
+    return digits;
+  }
   std::u32string digits = Chars(code);
-  if (digits.size() < mask.size()) digits.resize(mask.size(), U'0');
-  for (std::size_t i = mask.size(); i > 0 && MaskLevel(mask, i - 1) > level; --i) digits[i - 1] = U'0';
-  if (level <= 4) digits.resize(13);
-  else if (level == 5) digits.resize(17);
+  KeepLevel(digits, mask, level);
   return Utf8(digits);
 }
 

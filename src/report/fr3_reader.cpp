@@ -39,6 +39,11 @@ const QSet<QString> kIgnored = {
     QStringLiteral("Underlines"), QStringLiteral("UseDefaultCharset"), QStringLiteral("FlowTo"), QStringLiteral("Editable"),
 };
 
+// Paper sides and margins in millimetres; positions and sizes in pixels
+// (26 metres, far beyond any page).
+constexpr double kMaxPaperMm = 10000;
+constexpr double kMaxPx = 1e5;
+
 const QSet<QString> kCommon = {QStringLiteral("Name"), QStringLiteral("Top"), QStringLiteral("Height"),
                                QStringLiteral("Visible")};
 
@@ -112,6 +117,26 @@ class Reader {
     const double v = Attr(name).toDouble(&ok);  // QString::toDouble reads "." whatever the locale
     return ok && std::isfinite(v) ? v : def;
   }
+  // A number held to [lo, hi] (positions, sizes, angles, font sizes): what
+  // lies beyond is clamped and named in the log, so that no conversion below
+  // meets a value it cannot hold.
+  double Clamped(const char* name, double def, double lo, double hi) {
+    const double v = Num(name, def);
+    if (v >= lo && v <= hi) return v;
+    const double held = std::clamp(v, lo, hi);
+    Unsupported(QStringLiteral("value %1.%2=\"%3\" (held to %4)").arg(Attr("Name"), QLatin1String(name), Attr(name)).arg(held));
+    return held;
+  }
+  // A whole number within [lo, hi], truncated as the format's readers do.
+  int Whole(const char* name, int def, int lo, int hi) { return static_cast<int>(Clamped(name, def, lo, hi)); }
+  // A Delphi TColor: a 32-bit value, signed for the system colours. Beyond
+  // 32 bits it is no colour: the default stands and the log names it.
+  QColor Colour(const char* name, qint64 def) {
+    const double v = Num(name, static_cast<double>(def));
+    if (v >= -2147483648.0 && v <= 4294967295.0) return ColorFromDelphi(static_cast<qint64>(v));
+    Unsupported(QStringLiteral("value %1.%2=\"%3\" (no colour, the default is used)").arg(Attr("Name"), QLatin1String(name), Attr(name)));
+    return ColorFromDelphi(def);
+  }
   bool Flag(const char* name, bool def) const {
     const QString v = Attr(name);
     if (v.isEmpty()) return def;
@@ -143,13 +168,13 @@ class Reader {
     page.name = Attr("Name");
     page.paperWidth = Num("PaperWidth", 210);
     page.paperHeight = Num("PaperHeight", 297);
-    page.leftMargin = Num("LeftMargin", 10);
-    page.rightMargin = Num("RightMargin", 10);
-    page.topMargin = Num("TopMargin", 10);
-    page.bottomMargin = Num("BottomMargin", 10);
+    page.leftMargin = Clamped("LeftMargin", 10, -kMaxPaperMm, kMaxPaperMm);
+    page.rightMargin = Clamped("RightMargin", 10, -kMaxPaperMm, kMaxPaperMm);
+    page.topMargin = Clamped("TopMargin", 10, -kMaxPaperMm, kMaxPaperMm);
+    page.bottomMargin = Clamped("BottomMargin", 10, -kMaxPaperMm, kMaxPaperMm);
     page.landscape = Attr("Orientation") == QLatin1String("poLandscape");
     page.titleBeforeHeader = Flag("TitleBeforeHeader", true);
-    if (page.paperWidth <= 1 || page.paperHeight <= 1 || page.paperWidth > 10000 || page.paperHeight > 10000)
+    if (page.paperWidth <= 1 || page.paperHeight <= 1 || page.paperWidth > kMaxPaperMm || page.paperHeight > kMaxPaperMm)
       Fail(QStringLiteral("page %1 has a paper size of %2 x %3 mm").arg(page.name).arg(page.paperWidth).arg(page.paperHeight));
     if (Num("Columns", 1) > 1) Unsupported(QStringLiteral("attribute TfrxReportPage.Columns (printed in one column)"));
     CheckAttributes(QStringLiteral("TfrxReportPage"),
@@ -172,8 +197,8 @@ class Reader {
     Band band;
     band.kind = kind;
     band.name = Attr("Name");
-    band.top = Num("Top", 0);
-    band.height = std::max(0.0, Num("Height", 0));
+    band.top = Clamped("Top", 0, -kMaxPx, kMaxPx);
+    band.height = std::max(0.0, Clamped("Height", 0, -kMaxPx, kMaxPx));
     band.visible = Flag("Visible", true);
     band.stretched = Flag("Stretched", false);
     band.startNewPage = Flag("StartNewPage", false);
@@ -205,24 +230,25 @@ class Reader {
     return band;
   }
 
-  FontSpec ReadFont() const {
+  FontSpec ReadFont() {
     FontSpec font;
     font.name = Attr("Font.Name", font.name);
-    const double height = Num("Font.Height", -13);
-    font.size = static_cast<int>(std::lround(std::fabs(height) * 72.0 / 96.0));
-    if (xml_.attributes().hasAttribute(QLatin1String("Font.Size"))) font.size = static_cast<int>(Num("Font.Size", 10));
+    // Sizes are points from 1 to 1000 (Font.Height is minus the pixels at 96 dpi).
+    const double height = std::fabs(Clamped("Font.Height", -13, -1334, 1334));
+    font.size = static_cast<int>(std::lround(height * 72.0 / 96.0));
+    if (xml_.attributes().hasAttribute(QLatin1String("Font.Size"))) font.size = Whole("Font.Size", 10, 1, 1000);
     font.size = std::clamp(font.size, 1, 1000);
-    font.style = static_cast<int>(Num("Font.Style", 0));
-    font.color = ColorFromDelphi(static_cast<qint64>(Num("Font.Color", 0)));
+    font.style = Whole("Font.Style", 0, 0, 15);
+    font.color = Colour("Font.Color", 0);
     if (!font.color.isValid()) font.color = Qt::black;
     return font;
   }
 
-  FrameSpec ReadFrame() const {
+  FrameSpec ReadFrame() {
     FrameSpec frame;
-    frame.typ = static_cast<int>(Num("Frame.Typ", 0)) & 15;
+    frame.typ = Whole("Frame.Typ", 0, 0, 15);
     frame.width = std::clamp(Num("Frame.Width", 1), 0.0, 100.0);
-    frame.color = ColorFromDelphi(static_cast<qint64>(Num("Frame.Color", 0)));
+    frame.color = Colour("Frame.Color", 0);
     if (!frame.color.isValid()) frame.color = Qt::black;
     return frame;
   }
@@ -231,14 +257,14 @@ class Reader {
     ReportObject o;
     o.kind = kind;
     o.name = Attr("Name");
-    o.left = Num("Left", 0);
-    o.top = Num("Top", 0);
-    o.width = Num("Width", 0);
-    o.height = Num("Height", 0);
+    o.left = Clamped("Left", 0, -kMaxPx, kMaxPx);
+    o.top = Clamped("Top", 0, -kMaxPx, kMaxPx);
+    o.width = Clamped("Width", 0, -kMaxPx, kMaxPx);
+    o.height = Clamped("Height", 0, -kMaxPx, kMaxPx);
     o.visible = Flag("Visible", true);
     o.font = ReadFont();
     o.frame = ReadFrame();
-    o.fill = ColorFromDelphi(static_cast<qint64>(Num("Color", 536870911)));
+    o.fill = Colour("Color", 536870911);
     o.text = Attr("Text");
     const QString h = Attr("HAlign");
     o.hAlign = h == QLatin1String("haRight") ? HAlign::Right
@@ -248,7 +274,9 @@ class Reader {
     const QString v = Attr("VAlign");
     o.vAlign = v == QLatin1String("vaBottom") ? VAlign::Bottom : v == QLatin1String("vaCenter") ? VAlign::Center : VAlign::Top;
     o.wordWrap = Flag("WordWrap", true);
-    o.rotation = ((static_cast<int>(Num("Rotation", 0)) % 360) + 360) % 360;
+    // Any angle is read modulo a turn, whole degrees as the format keeps them.
+    const double turns = std::trunc(std::fmod(Num("Rotation", 0), 360.0));
+    o.rotation = (static_cast<int>(turns) + 360) % 360;
     o.autoWidth = Flag("AutoWidth", false);
     const QString stretch = Attr("StretchMode");
     o.stretch = stretch == QLatin1String("smActualHeight") ? StretchMode::ActualHeight
@@ -271,8 +299,8 @@ class Reader {
       o.openBracket = parts[0];
       o.closeBracket = parts[1];
     }
-    o.gapX = Num("GapX", 2);
-    o.gapY = Num("GapY", 1);
+    o.gapX = Clamped("GapX", 2, -kMaxPx, kMaxPx);
+    o.gapY = Clamped("GapY", 1, -kMaxPx, kMaxPx);
     o.hideZeros = Flag("HideZeros", false);
     o.dataSet = Attr("DataSetName", Attr("DataSet"));
     o.dataField = Attr("DataField");

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "db/cursor/query.h"
@@ -202,21 +203,23 @@ class Layouter final : public EvalContext {
     const auto& rows = printedByNode_[static_cast<std::size_t>(node->id)];
     std::size_t start = 0;
     if (scope_ && static_cast<std::size_t>(node->id) < scope_->size()) start = (*scope_)[static_cast<std::size_t>(node->id)];
-    const Snapshot current = Positions();
     const std::size_t count = rows.size() - std::min(start, rows.size());
     if (call.function == "COUNT") return Variant(static_cast<std::int64_t>(count));
-    double sum = 0;
-    Variant best;
-    for (std::size_t i = start; i < rows.size(); ++i) {
-      Restore(snapshots_[rows[i]]);
-      const Variant v = Evaluate(*call.argument, *this);
-      sum += v.AsFloat();
-      if (best.IsNull() || (call.function == "MIN" ? Less(v, best) : Less(best, v))) best = v;
+    // The running total takes in only the rows printed since it was last
+    // asked, in the same order as a sum from the scope's start.
+    Running& total = RunningFor(call, node->id, start);
+    if (total.next < rows.size()) {
+      const Snapshot current = Positions();
+      for (; total.next < rows.size(); ++total.next) {
+        const Variant& v = RowValue(call, rows[total.next]);
+        total.sum += v.AsFloat();
+        if (total.best.IsNull() || (call.function == "MIN" ? Less(v, total.best) : Less(total.best, v))) total.best = v;
+      }
+      Restore(current);
     }
-    Restore(current);
-    if (call.function == "SUM") return Number(sum);
-    if (call.function == "AVG") return count == 0 ? Variant(0) : Variant(sum / static_cast<double>(count));
-    return best.IsNull() ? Variant(0) : best;
+    if (call.function == "SUM") return Number(total.sum);
+    if (call.function == "AVG") return count == 0 ? Variant(0) : Variant(total.sum / static_cast<double>(count));
+    return total.best.IsNull() ? Variant(0) : total.best;
   }
 
  private:
@@ -225,6 +228,48 @@ class Layouter final : public EvalContext {
     TADOQuery* query;
     int savedRecNo;
   };
+
+  // An aggregate's running total over one band's printed rows from one
+  // scope's start: `next` is the first row not yet taken in.
+  struct Running {
+    const AggregateCall* call;
+    int node;
+    std::size_t start, next;
+    double sum;
+    Variant best;
+    std::uint64_t lastUse;
+  };
+  // Scopes open at once (groups, page, report) stay well under this.
+  static constexpr std::size_t kRunningKept = 64;
+
+  Running& RunningFor(const AggregateCall& call, int node, std::size_t start) {
+    const std::size_t printed = printedByNode_[static_cast<std::size_t>(node)].size();
+    Running* oldest = nullptr;
+    for (Running& r : running_) {
+      if (r.call == &call && r.node == node && r.start == start) {
+        if (r.next > printed) r = {&call, node, start, start, 0.0, {}, 0};  // rows were taken back
+        r.lastUse = ++runningClock_;
+        return r;
+      }
+      if (!oldest || r.lastUse < oldest->lastUse) oldest = &r;
+    }
+    const Running fresh{&call, node, start, start, 0.0, {}, ++runningClock_};
+    if (running_.size() < kRunningKept) return running_.emplace_back(fresh);
+    return *oldest = fresh;
+  }
+
+  // The aggregate's argument on printed row `snapshot`, evaluated once with
+  // the datasets where they stood when the row printed.
+  const Variant& RowValue(const AggregateCall& call, std::size_t snapshot) {
+    auto& values = rowValues_[&call];
+    if (values.size() <= snapshot) values.resize(snapshots_.size());
+    auto& value = values[snapshot];
+    if (!value) {
+      Restore(snapshots_[snapshot]);
+      value = Evaluate(*call.argument, *this);
+    }
+    return *value;
+  }
 
   static bool Less(const Variant& a, const Variant& b) {
     if (a.kind() == Variant::Kind::Text || b.kind() == Variant::Kind::Text) return a.AsString() < b.AsString();
@@ -274,6 +319,9 @@ class Layouter final : public EvalContext {
     }
     const int count = source ? source->query->RecordCount() : band.rowCount;
     for (int r = 1; r <= count; ++r) {
+      if (++rowsVisited_ > kMaxLaidOutRows)
+        throw ExpressionError("the report goes through more than " + std::to_string(kMaxLaidOutRows) +
+                              " data rows (band " + band.name.toStdString() + ")");
       if (source) source->query->SetRecNo(r);
       if (node.filter && !EvaluateIn(band, *node.filter).AsBoolean()) continue;
       rows.push_back(r);
@@ -406,6 +454,8 @@ class Layouter final : public EvalContext {
     out_.pages.resize(mark.pages);
     out_.pages.back().objects.resize(mark.objects);
     snapshots_.resize(mark.snapshots);
+    running_.clear();
+    for (auto& [call, values] : rowValues_) values.resize(std::min(values.size(), mark.snapshots));
     for (std::size_t i = 0; i < printedByNode_.size(); ++i)
       printedByNode_[i].resize(i < mark.printed.size() ? mark.printed[i] : 0);
     y_ = mark.y;
@@ -543,6 +593,9 @@ class Layouter final : public EvalContext {
   }
 
   void Place(Rendered&& r, double top) {
+    placedObjects_ += r.objects.size();
+    if (placedObjects_ > kMaxPlacedObjects)
+      throw ExpressionError("the report places more than " + std::to_string(kMaxPlacedObjects) + " objects");
     const double left = page_->leftMargin * kPxPerMm;
     for (auto& p : r.objects) {
       p.rect.translate(left, top);
@@ -644,6 +697,10 @@ class Layouter final : public EvalContext {
   std::map<const ReportObject*, std::vector<TextPiece>> pieces_;
   std::map<const ReportObject*, ExprPtr> expressions_;
   std::set<std::string> notes_;
+  std::vector<Running> running_;
+  std::uint64_t runningClock_ = 0;
+  std::map<const AggregateCall*, std::vector<std::optional<Variant>>> rowValues_;
+  std::size_t rowsVisited_ = 0, placedObjects_ = 0;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 // next page when they do not fit; [TotalPages#] takes a second pass. The
 // cursors are left where they were.
 
+#include <cstddef>
 #include <vector>
 
 #include "print/report_engine.h"
@@ -14,6 +15,13 @@
 #include "report/prepared_report.h"
 
 namespace vesk::report {
+
+// What one layout goes through at most: data rows (those a filter skips
+// included; rows multiply across nested bands) and placed objects (bands of
+// no height add no pages, so the page limit alone does not hold them). Beyond
+// either the layout fails with ExpressionError naming the limit.
+inline constexpr std::size_t kMaxLaidOutRows = 5'000'000;
+inline constexpr std::size_t kMaxPlacedObjects = 4'000'000;
 
 PreparedReport LayOut(const ReportTemplate& report, const std::vector<DataSet>& data, const ReportLog& log);
 

@@ -2,9 +2,12 @@
 
 #include <zint.h>
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "report/text_metrics.h"
 
@@ -23,23 +26,77 @@ void DrawFrame(QPainter& p, const ReportObject& o, const QRectF& r) {
   if (o.frame.typ & kFrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+// What a font measures on one device: its line height and the advances of
+// the characters met so far, so that whether a text fits its box is known
+// without shaping it (shaping to measure cost as much as drawing).
+struct FontMeasure {
+  explicit FontMeasure(const QFont& font, const QPaintDevice* device) : metrics(font, device) {}
+  QFontMetricsF metrics;
+  QHash<char16_t, qreal> advances;
+};
+
+FontMeasure& MeasureOf(const FontSpec& spec, const QFont& font, const QPaintDevice* device) {
+  using Key = std::tuple<QString, int, int, int>;
+  thread_local std::map<Key, FontMeasure> measures;
+  const Key key{spec.name, spec.size, spec.style, device->logicalDpiY()};
+  auto it = measures.find(key);
+  if (it == measures.end()) {
+    if (measures.size() >= 64) measures.clear();  // a few fonts a report: bounded all the same
+    it = measures.emplace(key, FontMeasure(font, device)).first;
+  }
+  return it->second;
+}
+
+// Whether one line of `text` surely fits inside `area`, so that clipping it
+// would change nothing. Letters of the alphabetic scripts (Latin, Greek,
+// Cyrillic), digits and punctuation are no wider together than their own
+// advances and a small allowance for kerning; a text with other characters
+// (marks, other scripts, controls) is not known to fit and keeps its clip.
+bool FitsUnclipped(const QPainter& p, const FontSpec& spec, const QFont& font, const QRectF& area,
+                   const QString& text) {
+  FontMeasure& m = MeasureOf(spec, font, p.device());
+  if (m.metrics.height() > area.height()) return false;
+  qreal width = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x300 && u < 0x370) || u >= 0x530) return false;
+    auto advance = m.advances.constFind(u);
+    if (advance == m.advances.constEnd()) advance = m.advances.insert(u, m.metrics.horizontalAdvance(c));
+    width += *advance;
+  }
+  return width * 1.03 + 1 <= area.width();
+}
+
 void DrawText(QPainter& p, const PlacedObject& placed) {
   const ReportObject& o = *placed.object;
   if (o.fill.isValid()) p.fillRect(placed.rect, o.fill);
-  if (!placed.text.isEmpty()) {
+  if (placed.text.isEmpty()) {
+    DrawFrame(p, o, placed.rect);
+    return;
+  }
+  const QFont font = MakeFont(o.font);
+  const QRectF area = TextArea(o, placed.rect);
+  // Most texts fit their boxes: drawn without a clip and without saving the
+  // painter's state, a PDF page holds a few operators a text instead of a
+  // saved state and a clipping path each.
+  if (o.rotation == 0 && FitsUnclipped(p, o.font, font, area, placed.text)) {
+    p.setFont(font);
+    p.setPen(o.font.color);
+    p.drawText(area, TextFlags(o), placed.text);
+  } else {
     p.save();
-    p.setFont(MakeFont(o.font));
+    p.setFont(font);
     p.setPen(o.font.color);
     p.setClipRect(placed.rect);
-    QRectF area = TextArea(o, placed.rect);
+    QRectF turned = area;
     if (o.rotation != 0) {
       p.translate(placed.rect.center());
       p.rotate(-o.rotation);
       const bool sideways = o.rotation == 90 || o.rotation == 270;
       const QSizeF size = sideways ? QSizeF(placed.rect.height(), placed.rect.width()) : placed.rect.size();
-      area = TextArea(o, QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
+      turned = TextArea(o, QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
     }
-    p.drawText(area, TextFlags(o), placed.text);
+    p.drawText(turned, TextFlags(o), placed.text);
     p.restore();
   }
   DrawFrame(p, o, placed.rect);

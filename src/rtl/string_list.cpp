@@ -141,8 +141,10 @@ void TStrings::SetText(std::string_view text) {
   Clear();
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
+    // A plain scan: find_first_of searches the text once per character.
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    if (end == text.size()) {
       Add(text.substr(start));
       break;
     }

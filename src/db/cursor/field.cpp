@@ -16,7 +16,11 @@ using CellKind = vesk::db::Cell::Kind;
 
 namespace {
 
-bool IsTextType(TFieldType t) { return IsStringType(t) || t == TFieldType::ftMemo || t == TFieldType::ftFmtMemo; }
+// The common kinds are tested first: the readers ask for every value.
+bool IsTextType(TFieldType t) {
+  return t == TFieldType::ftString || t == TFieldType::ftMemo || IsStringType(t) || t == TFieldType::ftFmtMemo;
+}
+bool IsFloatKind(TFieldType t) { return t == TFieldType::ftFloat || IsFloatType(t); }
 
 TDateTime TextToDateTime(const std::string& text) {
   if (auto dt = vesk::db::ParseStoredDateTime(text)) return *dt;
@@ -98,7 +102,7 @@ std::int64_t TField::AsLargeInt() const {
 
 double TField::AsFloat() const {
   const vesk::db::Cell* c = owner_->BrowseCell(index_);
-  if (c && c->kind == CellKind::Float && IsFloatType(type_)) return c->f;
+  if (c && c->kind == CellKind::Float && IsFloatKind(type_)) return c->f;
   return FromStored(Stored()).AsFloat();
 }
 

@@ -3,6 +3,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "db/db_error.h"
 #include "rtl/ansi_string.h"
@@ -115,7 +119,9 @@ bool IsBlobType(TFieldType t) {
   }
 }
 
-DeclaredType FieldTypeFromDeclared(std::string_view declared) {
+namespace {
+
+DeclaredType ParseDeclaredType(std::string_view declared) {
   const std::string lower = LowerAscii(rtl::Trim(declared));
   if (lower.empty()) return {};
   const std::size_t paren = lower.find('(');
@@ -143,6 +149,19 @@ DeclaredType FieldTypeFromDeclared(std::string_view declared) {
   if (IsStringType(type) && max_length) type = TFieldType::ftMemo;
   if (IsStringType(type)) return {type, length.value_or(255)};
   return {type, 0};
+}
+
+}  // namespace
+
+DeclaredType FieldTypeFromDeclared(std::string_view declared) {
+  // Every cursor asks again for the same few declared types: the answers
+  // are kept per thread (a bounded list, so odd types cannot grow it).
+  thread_local std::vector<std::pair<std::string, DeclaredType>> known;
+  for (const auto& [text, type] : known)
+    if (text == declared) return type;
+  const DeclaredType type = ParseDeclaredType(declared);
+  if (known.size() < 64) known.emplace_back(std::string(declared), type);
+  return type;
 }
 
 const char* FieldTypeName(TFieldType t) {
@@ -185,8 +204,34 @@ const TFieldDef& TFieldDefs::Items(int index) const {
   return defs_[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// SameText for two ASCII names without decoding them; nullopt when either
+// holds other characters.
+std::optional<bool> SameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    for (const char c : a)
+      if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    for (const char c : b)
+      if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    return false;
+  }
+  bool same = true;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return std::nullopt;
+    same = same && (x == y || ((x ^ 0x20) == y && (x | 0x20) >= 'a' && (x | 0x20) <= 'z'));
+  }
+  return same;
+}
+
+}  // namespace
+
 int TFieldDefs::IndexOf(std::string_view name) const {
-  for (std::size_t i = 0; i < defs_.size(); ++i)
-    if (vesk::rtl::SameText(defs_[i].Name(), name)) return static_cast<int>(i);
+  // Every FieldByName comes here, mostly with ASCII names.
+  for (std::size_t i = 0; i < defs_.size(); ++i) {
+    const std::optional<bool> ascii = SameAsciiText(defs_[i].Name(), name);
+    if (ascii ? *ascii : vesk::rtl::SameText(defs_[i].Name(), name)) return static_cast<int>(i);
+  }
   return -1;
 }

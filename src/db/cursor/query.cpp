@@ -131,6 +131,10 @@ void TADOQuery::BuildFields() {
 }
 
 void TADOQuery::Close() {
+  // A closed cursor is closed again on the way out (a new text, the
+  // destructor): then there is nothing to drop.
+  if (state_ == TDataSetState::dsInactive && fields_.empty() && result_.RowCount() == 0 && result_.columns.empty())
+    return;
   state_ = TDataSetState::dsInactive;
   if (connection_) connection_->ReturnResultBuffer(std::move(result_));
   result_ = vesk::db::ResultSet();
@@ -195,8 +199,10 @@ void TADOQuery::Last() {
 }
 
 void TADOQuery::Next() {
-  CheckActive("move in");
-  CheckBrowseMode();
+  if (state_ != TDataSetState::dsBrowse) {  // browsing, the common case, needs neither
+    CheckActive("move in");
+    CheckBrowseMode();
+  }
   if (current_ + 1 < RowCount()) {
     ++current_;
     bof_ = eof_ = false;

@@ -117,7 +117,7 @@ std::unique_ptr<Statement> SqliteDriver::Prepare(std::string_view sql) {
                           std::string(rtl::Trim(rest).substr(0, 60)));
       }
     }
-    lease = {stmt, cache_->Adopt(sql, stmt)};
+    lease = cache_->Adopt(sql, stmt);
   }
   return std::make_unique<SqliteStatement>(db_, cache_, lease);
 }

@@ -35,7 +35,7 @@ int Collate(void*, int n1, const void* p1, int n2, const void* p2) {
 }  // namespace
 
 char32_t JetTextWeight(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z' ? c - 32 : c) * 2;
+  if (c < 0x80) return JetAsciiWeight(static_cast<unsigned char>(c));
   if (c == 0x401 || c == 0x451) return 0x415 * 2 + 1;  // Ё, ё: right after Е
   if (c >= 0x430 && c <= 0x44F) return (c - 0x20) * 2;
   if (c >= 0x450 && c <= 0x45F) return (c - 0x50) * 2;

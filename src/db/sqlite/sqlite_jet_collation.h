@@ -14,6 +14,8 @@ namespace vesk::db {
 
 // The weight of one character in that order (equal weights: equal letters).
 char32_t JetTextWeight(char32_t c);
+// The same for an ASCII character, inline for the loops that fold texts.
+inline char32_t JetAsciiWeight(unsigned char c) { return (c >= 'a' && c <= 'z' ? c - 32u : c) * 2u; }
 
 // <0, 0, >0 as `a` sorts before, with or after `b` (UTF-8 texts).
 int JetCompareText(std::string_view a, std::string_view b);

@@ -3,6 +3,7 @@
 // IsDate. Dates are OLE dates (REAL), as Jet stores them.
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "db/sql/jet_dates.h"
@@ -155,9 +156,19 @@ void ToDate(sqlite3_context* ctx, sqlite3_value* v, const char* function, const 
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
       return sqlite3_result_double(ctx, fromNumber(sqlite3_value_double(v)));
-    default:
-      if (const std::optional<double> d = fromText(TextArg(v))) return sqlite3_result_double(ctx, *d);
-      ResultError(ctx, std::string(function) + ": '" + std::string(TextArg(v)) + "' is not " + what);
+    default: {
+      // A constant text, as the date literals the library writes are, is read
+      // once a run: SQLite keeps the value with the statement while the
+      // argument stays constant (and drops it when the run ends, so a changed
+      // date order applies from the next run).
+      if (const auto* kept = static_cast<const double*>(sqlite3_get_auxdata(ctx, 0)))
+        return sqlite3_result_double(ctx, *kept);
+      const std::optional<double> d = fromText(TextArg(v));
+      if (!d) return ResultError(ctx, std::string(function) + ": '" + std::string(TextArg(v)) + "' is not " + what);
+      sqlite3_set_auxdata(ctx, 0, std::make_unique<double>(*d).release(),
+                          [](void* p) { delete static_cast<double*>(p); });
+      return sqlite3_result_double(ctx, *d);
+    }
   }
 }
 

@@ -175,6 +175,40 @@ bool LikeMatch(std::u32string_view p, std::size_t pi, std::u32string_view s, std
   return si == s.size();
 }
 
+// A pattern of plain characters and '_' around at most one run of '%' (as
+// "50%%%00000000", KLADR's children of a code), against a value whose
+// characters at the compared places are ASCII: the beginning and the end are
+// compared byte by byte up to the first difference, without folding the whole
+// value. nullopt when the pattern has classes or more '%' runs, or a compared
+// byte is not ASCII: the general match decides then.
+std::optional<bool> SimpleMatch(std::u32string_view p, std::string_view text) {
+  std::size_t runStart = p.size(), runEnd = p.size();
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    if (p[k] == W('[')) return std::nullopt;
+    if (p[k] != W('%')) continue;
+    if (runStart == p.size()) {
+      runStart = k;
+      for (runEnd = k; runEnd < p.size() && p[runEnd] == W('%');) ++runEnd;
+    } else if (k >= runEnd) {
+      return std::nullopt;
+    }
+  }
+  const std::size_t tail = p.size() - runEnd;
+  // Fewer bytes than the pattern's fixed characters: fewer characters too.
+  if (text.size() < runStart + tail) return false;
+  const auto same = [&](char32_t pc, char c) -> std::optional<bool> {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return std::nullopt;
+    return pc == W('_') || pc == JetAsciiWeight(byte);
+  };
+  for (std::size_t i = 0; i < runStart; ++i)
+    if (const auto m = same(p[i], text[i]); !m || !*m) return m;
+  for (std::size_t j = 0; j < tail; ++j)
+    if (const auto m = same(p[runEnd + j], text[text.size() - tail + j]); !m || !*m) return m;
+  // Without a '%' the value has exactly the pattern's characters.
+  return runStart < p.size() || text.size() == p.size();
+}
+
 // jet_like(value, pattern[, escape]); the escape character is the engine's
 // own clause, which some of the library's statements use.
 void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
@@ -189,18 +223,36 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
   std::unique_ptr<std::u32string> folded;
   if (kept == nullptr) folded = std::make_unique<std::u32string>(Folded(TextArg(argv[1])));
   const std::string_view text = TextArg(argv[0]);
+  // SQLite may free the kept pattern at once: not used after this.
+  const auto keepPattern = [&] {
+    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+  };
+  if (!escape) {
+    if (const auto fixed = SimpleMatch(kept != nullptr ? *kept : *folded, text)) {
+      keepPattern();
+      return sqlite3_result_int(ctx, *fixed ? -1 : 0);
+    }
+  }
   std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
   std::u32string longValue;
   std::size_t n = 0;
   if (text.size() <= buffer.size()) {
-    for (std::size_t pos = 0; pos < text.size();) buffer[n++] = JetTextWeight(rtl::DecodeUtf8(text, pos));
+    // Codes and most names are ASCII: those bytes fold without decoding.
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        buffer[n++] = JetAsciiWeight(byte);
+        ++pos;
+      } else {
+        buffer[n++] = JetTextWeight(rtl::DecodeUtf8(text, pos));
+      }
+    }
   } else {
     longValue = Folded(text);
   }
   const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
   const bool match = LikeMatch(kept != nullptr ? *kept : *folded, 0, value, 0, escape);
-  if (folded)  // SQLite may free it at once: not used after this
-    sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+  keepPattern();
   sqlite3_result_int(ctx, match ? -1 : 0);
 }
 

@@ -50,7 +50,20 @@ void SqliteStatement::Bind(int index, const Variant& value) {
     throw SqliteError(db_, ErrorCategory::Statement, "Cannot bind parameter " + std::to_string(index));
 }
 
-std::vector<ColumnInfo> SqliteStatement::Columns() {
+std::vector<ColumnInfo> SqliteStatement::Columns() { return Described(); }
+
+const std::vector<ColumnInfo>& SqliteStatement::Described() {
+  SqliteStatementCache::Description* d = lease_.description;
+  if (d == nullptr) return uncached_columns_ = DescribeColumns();
+  const int reprepares = sqlite3_stmt_status(lease_.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (d->reprepares != reprepares) {
+    d->columns = DescribeColumns();
+    d->reprepares = reprepares;
+  }
+  return d->columns;
+}
+
+std::vector<ColumnInfo> SqliteStatement::DescribeColumns() {
   sqlite3_stmt* st = lease_.stmt;
   const int n = sqlite3_column_count(st);
   std::vector<ColumnInfo> columns;
@@ -93,25 +106,29 @@ void SqliteStatement::FetchAll(ResultSet& out) {
   // Columns are read after the first step: a schema change since the statement
   // was cached re-prepares it there, and "select *" may then have more columns.
   bool more = Step();
-  out.columns = Columns();
+  out.columns = Described();
   const int n = static_cast<int>(out.columns.size());
+  // Each value is looked up once and read in its own storage class: the
+  // column_* calls would look it up again for every read. The connection is
+  // used by one thread at a time, so the unprotected value may be read.
   for (; more; more = Step()) {
     for (int i = 0; i < n; ++i) {
-      switch (sqlite3_column_type(st, i)) {
+      sqlite3_value* v = sqlite3_column_value(st, i);
+      switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-          out.AppendInt(sqlite3_column_int64(st, i));
+          out.AppendInt(sqlite3_value_int64(v));
           break;
         case SQLITE_FLOAT:
-          out.AppendFloat(sqlite3_column_double(st, i));
+          out.AppendFloat(sqlite3_value_double(v));
           break;
         case SQLITE_TEXT: {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-          out.AppendText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+          const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          out.AppendText(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(v))));
           break;
         }
         case SQLITE_BLOB: {
-          const void* data = sqlite3_column_blob(st, i);
-          out.AppendBlob(data, data ? static_cast<std::size_t>(sqlite3_column_bytes(st, i)) : 0);
+          const void* data = sqlite3_value_blob(v);
+          out.AppendBlob(data, data ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0);
           break;
         }
         default:

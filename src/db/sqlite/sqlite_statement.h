@@ -27,6 +27,11 @@ class SqliteStatement final : public Statement {
   int Execute() override;
 
  private:
+  // The result columns: described once for a cached statement and again
+  // only after the statement was re-prepared.
+  const std::vector<ColumnInfo>& Described();
+  std::vector<ColumnInfo> DescribeColumns();
+
   // Steps once; true for a row, false at the end; DbError on failure (the
   // statement is reset then).
   bool Step();
@@ -34,6 +39,7 @@ class SqliteStatement final : public Statement {
   sqlite3* db_;
   std::shared_ptr<SqliteStatementCache> cache_;
   SqliteStatementCache::Lease lease_;
+  std::vector<ColumnInfo> uncached_columns_;
 };
 
 }  // namespace vesk::db

@@ -1,5 +1,7 @@
 #include "db/sqlite/sqlite_statement_cache.h"
 
+#include <functional>
+
 namespace vesk::db {
 
 SqliteStatementCache::SqliteStatementCache(std::size_t capacity) : capacity_(capacity) {
@@ -10,29 +12,31 @@ SqliteStatementCache::~SqliteStatementCache() { Close(); }
 
 SqliteStatementCache::Lease SqliteStatementCache::Find(std::string_view sql) {
   if (closed_) return {};
+  const std::size_t hash = std::hash<std::string_view>{}(sql);
   for (Entry& e : entries_) {
-    if (!e.inUse && e.sql.size() == sql.size() && e.sql == sql) {
+    if (!e.inUse && e.hash == hash && e.sql == sql) {
       e.inUse = true;
       e.lastUse = ++clock_;
-      return {e.stmt, true};
+      return {e.stmt, true, e.description.get()};
     }
   }
   return {};
 }
 
-bool SqliteStatementCache::Adopt(std::string_view sql, sqlite3_stmt* stmt) {
-  if (closed_ || capacity_ == 0) return false;
+SqliteStatementCache::Lease SqliteStatementCache::Adopt(std::string_view sql, sqlite3_stmt* stmt) {
+  if (closed_ || capacity_ == 0) return {stmt, false, nullptr};
+  Entry* entry = nullptr;
   if (entries_.size() < capacity_) {
-    entries_.push_back({std::string(sql), stmt, ++clock_, true});
-    return true;
+    entry = &entries_.emplace_back();
+  } else {
+    for (Entry& e : entries_)
+      if (!e.inUse && (!entry || e.lastUse < entry->lastUse)) entry = &e;
+    if (!entry) return {stmt, false, nullptr};
+    sqlite3_finalize(entry->stmt);
   }
-  Entry* victim = nullptr;
-  for (Entry& e : entries_)
-    if (!e.inUse && (!victim || e.lastUse < victim->lastUse)) victim = &e;
-  if (!victim) return false;
-  sqlite3_finalize(victim->stmt);
-  *victim = {std::string(sql), stmt, ++clock_, true};
-  return true;
+  *entry = {std::hash<std::string_view>{}(sql), std::string(sql), stmt, ++clock_, true,
+            std::make_unique<Description>()};
+  return {stmt, true, entry->description.get()};
 }
 
 void SqliteStatementCache::Release(const Lease& lease) {

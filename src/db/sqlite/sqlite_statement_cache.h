@@ -9,9 +9,12 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "db/cursor/result_set.h"
 
 namespace vesk::db {
 
@@ -24,16 +27,25 @@ class SqliteStatementCache {
   // their release.
   ~SqliteStatementCache();
 
+  // A statement's result columns as last described, and the statement's
+  // re-prepare count then: a schema change re-prepares the statement (a
+  // "select *" may then have other columns) and so asks for a new description.
+  struct Description {
+    std::vector<ColumnInfo> columns;
+    int reprepares = -1;
+  };
+
   struct Lease {
     sqlite3_stmt* stmt = nullptr;
     bool cached = false;
+    Description* description = nullptr;  // kept with a cached statement; null otherwise
   };
 
   // An idle cached statement for `sql`, nullptr-stmt lease when there is none.
   Lease Find(std::string_view sql);
   // Keeps `stmt` (prepared from `sql`) for reuse when there is room or an idle
-  // entry to evict; returns whether it is now cached and leased.
-  bool Adopt(std::string_view sql, sqlite3_stmt* stmt);
+  // entry to evict; the lease of it, cached or not.
+  Lease Adopt(std::string_view sql, sqlite3_stmt* stmt);
   // Resets and unbinds a cached statement for its next user; finalizes an
   // uncached one (or any, once the cache is closed).
   void Release(const Lease& lease);
@@ -42,10 +54,12 @@ class SqliteStatementCache {
 
  private:
   struct Entry {
+    std::size_t hash;  // of sql: statements of one shape differ only late in their texts
     std::string sql;
     sqlite3_stmt* stmt;
     std::uint64_t lastUse;
     bool inUse;
+    std::unique_ptr<Description> description;  // on the heap: leases point to it while entries move
   };
 
   std::size_t capacity_;

@@ -259,6 +259,35 @@ TEST_P(CursorTest, StatementLinesParametersAndReuse) {
   EXPECT_EQ(names.Join(","), "a,s,extra");
 }
 
+// The statement of one text is kept and its columns described once: a
+// changed or re-created table is described anew.
+TEST_P(CursorTest, AReusedStatementDescribesTheTableAsItIsNow) {
+  const std::string t = UniqueTable("reuse");
+  Exec("create table " + t + " (a int, s varchar(10))");
+  Exec("insert into " + t + " values (1,'x')");
+  TADOQuery q(conn_.get());
+  q.SetSQLText("select * from " + t);
+  for (int round = 0; round < 2; ++round) {
+    q.Open();
+    EXPECT_EQ(q.FieldCount(), 2);
+    EXPECT_EQ(q.FieldByName("s").DataType(), TFieldType::ftString);
+    q.Close();
+  }
+  Exec("alter table " + t + " add column extra varchar(7) default 'e'");
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 3);
+  EXPECT_EQ(q.FieldByName("extra").AsString(), "e");
+  EXPECT_EQ(q.FieldByName("extra").Size(), 7);
+  q.Close();
+  Exec("drop table " + t);
+  Exec("create table " + t + " (a int, s float)");
+  Exec("insert into " + t + " values (2, 2.5)");
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 2);
+  EXPECT_EQ(q.FieldByName("s").DataType(), TFieldType::ftFloat);
+  EXPECT_DOUBLE_EQ(q.FieldByName("s").AsFloat(), 2.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CursorTest, ::testing::ValuesIn(DbBackends()), BackendName);
 
 }  // namespace

@@ -70,6 +70,16 @@ TEST(FieldType, DefinitionsFindByNameIgnoringCaseAndCheckIndexes) {
   EXPECT_EQ(defs[1].Size(), 30);
   EXPECT_THROW(defs.Items(2), DbError);
   EXPECT_THROW(defs.Items(-1), DbError);
+  // Letters only are folded: characters one case bit apart that are no
+  // letters differ; a Latin name never matches a Cyrillic one.
+  defs.Add({"a@[_1", TFieldType::ftString, 10});
+  defs.Add({"Код_z", TFieldType::ftString, 10});
+  const struct {
+    const char* name;
+    int index;
+  } cases[] = {{"iD", 0}, {"A@[_1", 2}, {"a`[_1", -1}, {"a@{_1", -1}, {"Id ", -1},
+               {"кОД_Z", 3}, {"Kod_z", -1}, {"I", -1}, {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(defs.IndexOf(c.name), c.index) << c.name;
 }
 
 }  // namespace

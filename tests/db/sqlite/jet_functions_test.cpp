@@ -90,6 +90,22 @@ TEST_P(JetFunctionsTest, DateValueReadsTheSettingsOrder) {
   EXPECT_EQ(american, EncodeDate(2024, 2, 3).Value());
 }
 
+// A constant date text is read once a run, a column's text on every row.
+TEST_P(JetFunctionsTest, DateTextsOfEveryRowAreReadAndAConstantOnceARun) {
+  const std::string t = UniqueTable("dates");
+  Exec("create table " + t + " (id int, d datetime, s varchar(20))");
+  for (int day = 1; day <= 28; ++day) {
+    const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
+    Exec("insert into " + t + " values (" + std::to_string(day) + ", DateSerial(2024, 2, " + std::to_string(day) +
+         "), '" + dd + ".02.2024')");
+  }
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Value("select count(*) from " + t + " where d <= DateValue('10.02.2024')").AsInteger(), 10);
+    EXPECT_EQ(Value("select count(*) from " + t + " where DateValue(s) = d").AsInteger(), 28);
+    EXPECT_EQ(Value("select count(*) from " + t + " where CDate(s) > DateValue('27.02.2024')").AsInteger(), 1);
+  }
+}
+
 TEST_P(JetFunctionsTest, TextFunctions) {
   struct {
     int number;
@@ -140,6 +156,43 @@ TEST_P(JetFunctionsTest, NumberFunctions) {
   EXPECT_TRUE(Value("select DateAdd('d', 1, null)").IsNull());
 }
 
+// Codes and other ASCII texts against patterns of fixed characters and at
+// most one run of '%': the first differing character decides, case folded,
+// '_' any one character.
+TEST_P(JetFunctionsTest, LikeOfFixedLengthPatternsOnAsciiTexts) {
+  const std::string t = UniqueTable("codes");
+  Exec("create table " + t + " (id int, code varchar(20))");
+  Exec("insert into " + t + " values (1,'5000100000000'),(2,'5000200000000'),(3,'5000000100000'),"
+       "(4,'50001000000001'),(5,'500010000000'),(6,'Ab_c'),(7,'aBxC'),(8,'ab%c'),(9,'abЖc')");
+  struct {
+    int number;
+    std::string where;
+    int count;
+  } cases[] = {
+      {1, "code like '50___00000000'", 2},
+      {2, "code like '50001_0000000'", 1},
+      {3, "code like '5000_00000000'", 2},
+      {4, "code like '5000100000000'", 1},
+      {5, "code like '_____________'", 3},
+      {6, "code like 'AB_C'", 4},
+      {7, "code like 'ab_'", 0},
+      {8, "code like 'ab\\_c' escape '\\'", 1},
+      {9, "code like 'a[bx]_c'", 4},
+      {10, "code like 'a[bx]c'", 0},
+      {11, "code like '[a]B[%]c'", 1},
+      // One run of '%' between fixed beginnings and ends.
+      {12, "code like '50%%%00000000'", 2},
+      {13, "code like 'a%C'", 4},
+      {14, "code like '%Жc'", 1},
+      {15, "code like '5%1'", 1},
+      {16, "code like '%%'", 9},
+      {17, "code like 'a%b%c'", 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Value("select count(*) from " + t + " where " + c.where).AsInteger(), c.count)
+        << "case " << c.number << ": " << c.where;
+}
+
 TEST_P(JetFunctionsTest, LikeAndUpperIgnoreCyrillicCase) {
   const std::string t = UniqueTable("names");
   Exec("create table " + t + " (id int, name varchar(30))");
@@ -158,6 +211,12 @@ TEST_P(JetFunctionsTest, LikeAndUpperIgnoreCyrillicCase) {
       {7, "name like 'ёж%'", 1},
       {8, "name like 'Петров'", 1},
       {9, "name like '%'", 5},
+      // Patterns of plain characters and '_' only, whatever the values hold.
+      {10, "name like 'иванов_'", 1},
+      {11, "name like '______'", 3},
+      {12, "name like 'ИВАН_ОВ'", 1},
+      {13, "name like 'ё_иков'", 1},
+      {14, "name like 'Петро'", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Value("select count(*) from " + t + " where " + c.where).AsInteger(), c.count)
