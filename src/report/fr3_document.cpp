@@ -153,6 +153,11 @@ std::string AsUtf8(std::string_view bytes, bool& bom) {
   if (!decoder.isValid())
     throw Fr3Error("the report template is in the encoding " + encoding.toStdString() + ", which cannot be read here");
   QString text = decoder(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  // Why: a broken sequence (a UTF-7 "+" run that ends in half a character)
+  // leaves lone surrogates, on which the declaration's rewrite below finds
+  // nothing, so the UTF-8 text would keep the old encoding's name.
+  if (decoder.hasError() || !QStringView(text).isValidUtf16())
+    throw Fr3Error("the report template is not valid " + encoding.toStdString());
   static const QRegularExpression declared(QStringLiteral("(<\\?xml[^>]*encoding\\s*=\\s*)([\"'])[^\"']*\\2"));
   text.replace(declared, QStringLiteral("\\1\"utf-8\""));
   return text.toStdString();

@@ -237,7 +237,9 @@ TEST(Fr3Document, ReadsOtherEncodingsAndRefusesWhatIsNoTemplate) {
   EXPECT_EQ(doc.Write().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport>", 0), 0u);
   EXPECT_EQ(Reread(doc), doc.Template());
 
-  for (const char* bad : {"not xml at all", "<TfrxReport><TfrxReportPage>", "<Other/>"})
+  for (const char* bad : {"not xml at all", "<TfrxReport><TfrxReportPage>", "<Other/>",
+                          // "+erData1)" decodes to half a character: no text to read or write back.
+                          "<?xml version=\"1.0\" encoding=\"utf-7\"?>\n<TfrxReport Name=\"Mast+erData1)\"/>"})
     EXPECT_THROW(Fr3Document(bad, Quiet), Fr3Error) << bad;
 }
 
