@@ -29,11 +29,14 @@ bool IsDotAtom(std::string_view text) {
   return true;
 }
 
-// "[192.0.2.1]" or "[IPv6:...]": printable ASCII without brackets, spaces or "\".
+// "[192.0.2.1]" or "[IPv6:2001:db8::1]": letters, digits, ".", ":" and "-"
+// only, so nothing in it can close the envelope's angle brackets.
 bool IsDomainLiteral(std::string_view text) {
   if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
   for (const char c : text.substr(1, text.size() - 2))
-    if (c <= ' ' || c > '~' || c == '[' || c == ']' || c == '\\') return false;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ':' ||
+          c == '-'))
+      return false;
   return true;
 }
 

@@ -274,6 +274,7 @@ TEST(MailAddressTest, OneAddrSpecWithAnOptionalDisplayName) {
            {"first.last+tag@mail.site-1.ru", "", "first.last+tag@mail.site-1.ru"},
            {"a?b=c@site.ru", "", "a?b=c@site.ru"},
            {"root@[192.0.2.1]", "", "root@[192.0.2.1]"},
+           {"root@[IPv6:2001:db8::1]", "", "root@[IPv6:2001:db8::1]"},
            {"иван@почта.рф", "", "иван@почта.рф"},
        }) {
     SCOPED_TRACE(c.text);
@@ -284,7 +285,7 @@ TEST(MailAddressTest, OneAddrSpecWithAnOptionalDisplayName) {
   for (const char* text : {"", "site.ru", "@site.ru", "a@", "a@@site.ru", "a b@site.ru", "a@site.ru b@site.ru",
                            "x@y.org> NOTIFY=SUCCESS", "<x@y.org> NOTIFY=SUCCESS", "Name <x@y.org", "Name x@y.org>",
                            "A <b> <c@d.ru>", "a>b <c@d.ru>", "<x@y.org NOTIFY=SUCCESS>", "a..b@site.ru",
-                           ".a@site.ru", "a@site..ru", "a@site.ru.", "a@[1.2.3.4 ]", "\"quoted\"@site.ru",
+                           ".a@site.ru", "a@site..ru", "a@site.ru.", "a@[1.2.3.4 ]", "x@[.4B>y]", "x@[1.2.3.4]>", "\"quoted\"@site.ru",
                            "a(comment)@site.ru", "a,b@site.ru", "a\x01@site.ru", "a@site.ru\x7f"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ParseMailAddress(text), std::invalid_argument);
