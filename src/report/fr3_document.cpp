@@ -200,8 +200,16 @@ std::size_t RootEnd(std::string_view text) {
     while (end > 0 && IsSpace(text[end - 1])) --end;
     const std::string_view head = text.substr(0, end);
     std::size_t open = std::string_view::npos;
-    if (head.ends_with("-->")) open = head.rfind("<!--", end - 3);
-    else if (head.ends_with("?>")) open = head.rfind("<?", end - 2);
+    // Only a whole comment or instruction counts: an opening found further
+    // back, across another "-->" or "?>", belongs to something else (the
+    // prolog), and taking it would put the root element in the epilog.
+    if (head.ends_with("-->")) {
+      open = head.rfind("<!--", end - 3);
+      if (open != std::string_view::npos && head.find("-->", open + 4) != end - 3) open = std::string_view::npos;
+    } else if (head.ends_with("?>")) {
+      open = head.rfind("<?", end - 2);
+      if (open != std::string_view::npos && head.find("?>", open + 2) != end - 2) open = std::string_view::npos;
+    }
     if (open == std::string_view::npos) return end;
     end = open;
   }

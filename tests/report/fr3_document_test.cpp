@@ -243,6 +243,17 @@ TEST(Fr3Document, ReadsOtherEncodingsAndRefusesWhatIsNoTemplate) {
     EXPECT_THROW(Fr3Document(bad, Quiet), Fr3Error) << bad;
 }
 
+// Text after the root element that ends like an instruction but is none: the
+// instruction in the prolog is not taken for its start, so the root element
+// is written once.
+TEST(Fr3Document, TrailingTextIsNotTakenForAnInstructionOfTheProlog) {
+  const std::string bytes = std::string("<?xmlr \"?>\n<TfrxReport Version=\"8.9\"/>") + '\0' + "x=\"1\"?>  \n";
+  const Fr3Document doc(bytes, Quiet);
+  const std::string written = doc.Write();
+  EXPECT_EQ(written.find("<TfrxReport"), written.rfind("<TfrxReport")) << written;
+  EXPECT_EQ(Fr3Document(written, Quiet).Write(), written);
+}
+
 TEST(Fr3Document, RestoresAnEarlierState) {
   Fr3Document doc(test::TemplateText("one.fr3"), Quiet);
   const std::string before = doc.Write();
