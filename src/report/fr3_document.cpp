@@ -227,6 +227,10 @@ struct Fr3Document::Impl {
 
   void Parse(std::string_view bytes) {
     const std::string utf8 = AsUtf8(bytes, bom);
+    // Why: the parser ends the document at a NUL, which XML forbids anyway;
+    // what follows would be kept unread in the epilog and written back.
+    if (utf8.find('\0') != std::string::npos)
+      throw Fr3Error("the report template cannot be read: it holds a NUL byte");
     const std::size_t start = RootStart(utf8), end = std::max(start, RootEnd(utf8));
     prolog = utf8.substr(0, start);
     epilog = utf8.substr(end);

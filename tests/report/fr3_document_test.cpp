@@ -247,11 +247,17 @@ TEST(Fr3Document, ReadsOtherEncodingsAndRefusesWhatIsNoTemplate) {
 // instruction in the prolog is not taken for its start, so the root element
 // is written once.
 TEST(Fr3Document, TrailingTextIsNotTakenForAnInstructionOfTheProlog) {
-  const std::string bytes = std::string("<?xmlr \"?>\n<TfrxReport Version=\"8.9\"/>") + '\0' + "x=\"1\"?>  \n";
+  const std::string bytes = "<?xmlr \"?>\n<TfrxReport Version=\"8.9\"/> x=\"1\"?>  \n";
   const Fr3Document doc(bytes, Quiet);
   const std::string written = doc.Write();
   EXPECT_EQ(written.find("<TfrxReport"), written.rfind("<TfrxReport")) << written;
   EXPECT_EQ(Fr3Document(written, Quiet).Write(), written);
+}
+
+// The parser stops at a NUL; what follows it would be written back unread.
+TEST(Fr3Document, NulByteIsRefused) {
+  const std::string bytes = std::string("<TfrxReport/> ") + '\0' + "<!--\x01" + '\0' + "-->";
+  EXPECT_THROW(Fr3Document(bytes, Quiet), Fr3Error);
 }
 
 TEST(Fr3Document, RestoresAnEarlierState) {
