@@ -10,9 +10,28 @@
 #include <stdexcept>
 #include <thread>
 
+#include "rtl/ansi_string.h"
+
 extern char** environ;
 
 namespace vesk::external {
+
+namespace {
+
+// Why: xdg-email takes an argument beginning with "-" for an option and one
+// beginning with "mailto:" for the whole draft (its recipients, Cc, Bcc and
+// attach= of any local file), and "?" starts a mailto query.
+void RefuseArgumentLikeAddress(const std::string& address) {
+  const std::string trimmed = rtl::TrimLeft(address);
+  if (!trimmed.empty() && trimmed.front() == '-')
+    throw std::invalid_argument("адрес получателя не может начинаться с \"-\": \"" + address + "\"");
+  if (rtl::LowerCase(trimmed.substr(0, 7)) == "mailto:")
+    throw std::invalid_argument("адрес получателя не может начинаться с \"mailto:\": \"" + address + "\"");
+  if (address.find('?') != std::string::npos)
+    throw std::invalid_argument("адрес получателя не может содержать \"?\": \"" + address + "\"");
+}
+
+}  // namespace
 
 int RunDefaultMailProgram(const DraftMail& draft, std::chrono::seconds limit) {
   std::vector<std::string> args = {"xdg-email", "--utf8", "--subject", draft.subject, "--body", draft.body};
@@ -21,8 +40,7 @@ int RunDefaultMailProgram(const DraftMail& draft, std::chrono::seconds limit) {
     args.push_back(path);
   }
   for (const auto& address : draft.to) {
-    if (!address.empty() && address.front() == '-')
-      throw std::invalid_argument("адрес получателя не может начинаться с \"-\": \"" + address + "\"");
+    RefuseArgumentLikeAddress(address);
     args.push_back(address);
   }
   std::vector<char*> argv;

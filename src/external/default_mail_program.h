@@ -20,8 +20,9 @@ struct DraftMail {
 // Runs `xdg-email` (found on PATH) and returns its exit status; a program
 // stopped by a signal gives 128 + the signal. Throws std::runtime_error when
 // xdg-email cannot be started, and when it runs longer than `limit` (it is
-// then ended). Throws std::invalid_argument for an address beginning with
-// "-", which xdg-email would take for an option.
+// then ended). Throws std::invalid_argument, before anything runs, for an
+// address that xdg-email would take for an option or a mailto: URI (one
+// beginning with "-" or "mailto:", or holding "?").
 int RunDefaultMailProgram(const DraftMail& draft, std::chrono::seconds limit);
 
 }  // namespace vesk::external

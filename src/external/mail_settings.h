@@ -12,7 +12,7 @@ class vesk_api_001;
 namespace vesk::external {
 
 enum class SmtpTls {
-  IfOffered,  // STARTTLS when the server offers it (default)
+  IfOffered,  // STARTTLS when the server offers it (default); required for a login
   Required,   // fail unless the session can be encrypted
   Never,      // never STARTTLS
 };

@@ -106,15 +106,6 @@ std::string EncodeHeaderText(std::string_view utf8) {
   return out;
 }
 
-std::string MailboxAddress(std::string_view text) {
-  const std::size_t open = text.rfind('<');
-  if (open != std::string_view::npos) {
-    const std::size_t close = text.find('>', open);
-    if (close != std::string_view::npos) return rtl::Trim(text.substr(open + 1, close - open - 1));
-  }
-  return rtl::Trim(text);
-}
-
 void AppendBase64Lines(std::string& out, std::string_view bytes) {
   // Encoded a block of whole lines at a time, straight into the message.
   constexpr std::size_t kLineBytes = kBase64LineLength / 4 * 3;

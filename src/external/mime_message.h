@@ -42,10 +42,6 @@ std::string AssembleMime(const MailMessage& message);
 // Windows-1251), folded onto continuation lines.
 std::string EncodeHeaderText(std::string_view utf8);
 
-// The bare address of an address text for the SMTP envelope: what is between
-// "<" and ">" when there is a pair, else the trimmed text.
-std::string MailboxAddress(std::string_view text);
-
 // Bytes as Base64 with a CR LF after every 76 characters.
 std::string Base64Lines(std::string_view bytes);
 void AppendBase64Lines(std::string& out, std::string_view bytes);

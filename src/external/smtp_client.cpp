@@ -99,8 +99,13 @@ std::string SendSmtp(const SmtpSession& s, std::string_view message) {
   Set(curl_easy_setopt(c, CURLOPT_VERBOSE, 1L));
   Set(curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Trace));
   Set(curl_easy_setopt(c, CURLOPT_DEBUGDATA, &lastReply));
-  const long tls = s.tls == SmtpTls::Required ? CURLUSESSL_ALL : s.tls == SmtpTls::Never ? CURLUSESSL_NONE
-                                                                                          : CURLUSESSL_TRY;
+  // Why: with "try", a server that offers no STARTTLS (or a man in the middle
+  // who strips the offer) would receive the login in clear text; a login is
+  // sent unencrypted only when the setting says "never".
+  const bool loginNeedsTls = !s.user.empty() && s.tls == SmtpTls::IfOffered;
+  const long tls = s.tls == SmtpTls::Required || loginNeedsTls ? CURLUSESSL_ALL
+                   : s.tls == SmtpTls::Never                   ? CURLUSESSL_NONE
+                                                                : CURLUSESSL_TRY;
   Set(curl_easy_setopt(c, CURLOPT_USE_SSL, tls));
   if (!s.caFile.empty()) Set(curl_easy_setopt(c, CURLOPT_CAINFO, s.caFile.c_str()));
   if (!s.user.empty()) {
@@ -114,6 +119,9 @@ std::string SendSmtp(const SmtpSession& s, std::string_view message) {
     std::string text = "SMTP " + s.host + ":" + std::to_string(s.port) + ": " +
                        (errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(rc)));
     if (!lastReply.empty()) text += " (сервер: " + lastReply + ")";
+    if (loginNeedsTls && rc == CURLE_USE_SSL_FAILED)
+      text += "; вход с именем пользователя выполняется только по TLS, а сервер не предлагает STARTTLS "
+              "(VESK_SMTP_TLS=never разрешает передать пароль без шифрования)";
     throw std::runtime_error(text);
   }
   return lastReply;

@@ -1,7 +1,8 @@
 #pragma once
 
 // One SMTP session through libcurl: connect, EHLO, STARTTLS by the setting,
-// AUTH LOGIN when a user name is given, the envelope, the message, QUIT.
+// AUTH LOGIN when a user name is given (over TLS unless the setting is
+// Never), the envelope, the message, QUIT.
 
 #include <chrono>
 #include <string>

@@ -5,9 +5,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "external/mail_address.h"
 #include "external/mail_settings.h"
 #include "external/mime_message.h"
 #include "external/smtp_client.h"
+#include "rtl/ansi_string.h"
 
 namespace vesk::external {
 
@@ -62,11 +64,11 @@ std::string SendMailBySmtp(vesk_api_001& api, const SmtpMail& mail) {
   }
   session.user = mail.user;
   session.password = mail.user.empty() ? std::string() : mail.password;
-  session.envelopeFrom = MailboxAddress(message.from);
+  session.envelopeFrom = ParseMailAddress(message.from).addrSpec;
   for (const auto& address : message.to) {
-    const std::string bare = MailboxAddress(address);
-    if (bare.empty()) throw std::invalid_argument("пустой адрес получателя в \"" + mail.addresses + "\"");
-    session.recipients.push_back(bare);
+    if (rtl::Trim(address).empty())
+      throw std::invalid_argument("пустой адрес получателя в \"" + mail.addresses + "\"");
+    session.recipients.push_back(ParseMailAddress(address).addrSpec);
   }
   session.tls = settings.tls;
   session.connectTimeout = settings.connectTimeout;

@@ -153,6 +153,11 @@ std::string AsUtf8(std::string_view bytes, bool& bom) {
   if (!decoder.isValid())
     throw Fr3Error("the report template is in the encoding " + encoding.toStdString() + ", which cannot be read here");
   QString text = decoder(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  // Why: a broken sequence (a UTF-7 "+" run that ends in half a character)
+  // leaves lone surrogates, on which the declaration's rewrite below finds
+  // nothing, so the UTF-8 text would keep the old encoding's name.
+  if (decoder.hasError() || !QStringView(text).isValidUtf16())
+    throw Fr3Error("the report template is not valid " + encoding.toStdString());
   static const QRegularExpression declared(QStringLiteral("(<\\?xml[^>]*encoding\\s*=\\s*)([\"'])[^\"']*\\2"));
   text.replace(declared, QStringLiteral("\\1\"utf-8\""));
   return text.toStdString();
@@ -195,8 +200,16 @@ std::size_t RootEnd(std::string_view text) {
     while (end > 0 && IsSpace(text[end - 1])) --end;
     const std::string_view head = text.substr(0, end);
     std::size_t open = std::string_view::npos;
-    if (head.ends_with("-->")) open = head.rfind("<!--", end - 3);
-    else if (head.ends_with("?>")) open = head.rfind("<?", end - 2);
+    // Only a whole comment or instruction counts: an opening found further
+    // back, across another "-->" or "?>", belongs to something else (the
+    // prolog), and taking it would put the root element in the epilog.
+    if (head.ends_with("-->")) {
+      open = head.rfind("<!--", end - 3);
+      if (open != std::string_view::npos && head.find("-->", open + 4) != end - 3) open = std::string_view::npos;
+    } else if (head.ends_with("?>")) {
+      open = head.rfind("<?", end - 2);
+      if (open != std::string_view::npos && head.find("?>", open + 2) != end - 2) open = std::string_view::npos;
+    }
     if (open == std::string_view::npos) return end;
     end = open;
   }
@@ -214,6 +227,10 @@ struct Fr3Document::Impl {
 
   void Parse(std::string_view bytes) {
     const std::string utf8 = AsUtf8(bytes, bom);
+    // Why: the parser ends the document at a NUL, which XML forbids anyway;
+    // what follows would be kept unread in the epilog and written back.
+    if (utf8.find('\0') != std::string::npos)
+      throw Fr3Error("the report template cannot be read: it holds a NUL byte");
     const std::size_t start = RootStart(utf8), end = std::max(start, RootEnd(utf8));
     prolog = utf8.substr(0, start);
     epilog = utf8.substr(end);

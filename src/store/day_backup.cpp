@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "db/sqlite/sqlite_backup.h"
 #include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
+#include "rtl/process_owner.h"
 #include "ui/progress_window.h"
 
 namespace fs = std::filesystem;
@@ -42,10 +44,34 @@ std::vector<DatedCopy> ListCopies(const std::string& folder, const std::string& 
   return copies;
 }
 
+constexpr std::string_view kPartialSuffix = ".partial";
+
+// "<copy>.<process stamp>.partial" of a process that is gone (killed while it
+// copied): removed before the next copy. Those of running processes, and any
+// whose name carries no stamp, stay.
+void RemovePartialsOfDeadProcesses(const std::string& folder) {
+  std::error_code ec;
+  std::vector<fs::path> gone;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kPartialSuffix.size() || !name.ends_with(kPartialSuffix)) continue;
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - kPartialSuffix.size());
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string_view::npos) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored) &&
+        vesk::rtl::OwnerOfStamp(stem.substr(dot + 1)) == vesk::rtl::StampOwner::kGone)
+      gone.push_back(it->path());
+  }
+  for (const auto& file : gone) fs::remove(file, ec);
+}
+
 // A copy under a temporary name, renamed when complete, so a failed copy
-// never leaves a partial file that counts as the day's backup.
+// never leaves a partial file that counts as the day's backup. The name holds
+// the process stamp, so a copy whose process was killed can be told from one
+// being made now.
 void CopyDatabase(const std::string& database, const std::string& target) {
-  const std::string partial = target + ".partial";
+  const std::string partial = target + "." + vesk::rtl::ProcessStamp() + std::string(kPartialSuffix);
   TProgress_Form progress;
   progress.Label1().SetCaption("Резервная копия " + fs::path(target).filename().string());
   progress.Show();
@@ -82,6 +108,7 @@ void vesk_api_001::dbDoDayBackUpCopy(int& err, AnsiString folder, int keep) {
     const std::string todayName =
         databaseName + "_" + vesk::rtl::FormatDateTime(vesk::rtl::FormatSettings().ShortDateFormat, today) + ".bkp";
 
+    RemovePartialsOfDeadProcesses(folder);
     if (!fs::exists(folder + "/" + todayName)) {
       try {
         CopyDatabase(database, folder + "/" + todayName);

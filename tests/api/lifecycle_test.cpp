@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "db/cursor/query.h"
+#include "rtl/process_owner.h"
 #include "support/api_fixture.h"
 
 namespace vesk::test {
@@ -42,6 +50,44 @@ TEST_F(AppDirTest, WorkingFolderLivesWithItsObject) {
     EXPECT_EQ(debug.WorkingFolder(), (appDir() / "debug").string());
   }
   EXPECT_TRUE(std::filesystem::is_directory(appDir() / "debug"));
+}
+
+// Only working folders whose recorded owner is gone are removed when an
+// object starts: a stamp whose process ended, or whose pid now belongs to a
+// process started at another time.
+TEST_F(AppDirTest, NewObjectRemovesOnlyFoldersWhoseOwnerIsGone) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string own = vesk::rtl::ProcessStamp();
+  struct Case {
+    const char* folder;
+    std::optional<std::string> owner;  // the .vesk-owner text; none: no record
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"5_46000_1", std::to_string(ended) + "-" + own.substr(own.find('-') + 1), true},
+      {"5_46000_2", std::to_string(::getpid()) + "-1", true},  // our pid, another start: reused
+      {"-3_46000_3", std::to_string(ended) + "-7", true},
+      {"5_46000_4", own, false},
+      {"5_46000_5", std::nullopt, false},
+      {"5_46000_6", "not a stamp", false},
+      {"notes_1", std::to_string(ended) + "-7", false},  // not a working folder's name
+  };
+  const auto temp = appDir() / "system" / "temp";
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(temp / c.folder);
+    std::ofstream(temp / c.folder / "form.xls") << "work";
+    if (c.owner) std::ofstream(temp / c.folder / ".vesk-owner") << *c.owner;
+  }
+  vesk_api_001 api(5, nullptr, false);
+  std::ifstream record(std::filesystem::path(api.WorkingFolder()) / ".vesk-owner");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), own);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(std::filesystem::exists(temp / c.folder), !c.removed);
+  }
 }
 
 class ChildTest : public ApiTest {

@@ -211,6 +211,7 @@ TEST_F(CliTest, TextCommands) {
 
 TEST_F(CliTest, MailSendPrintsTheServersAnswer) {
   SmtpTestServer server(appDir() / "inbox", {"--user", "agent", "--password", "s3cret"});
+  ScopedEnv clearTextLogin("VESK_SMTP_TLS", "never");  // this server offers no STARTTLS
   std::ofstream(appDir() / "body.html") << "<p>Добрый день</p>";
   std::ofstream(appDir() / "act.txt") << "акт";
   const std::string common = "mail send --to 'a@site.ru;b@site.ru' --subject 'Акт сверки' --body-file body.html "

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "crypto/base64.h"
 #include "external/html_charset.h"
+#include "external/mail_address.h"
 #include "external/mime_message.h"
 #include "support/api_fixture.h"
 #include "support/scoped_env.h"
@@ -90,6 +92,17 @@ class SmtpTest : public ApiTest {
                                        "127.0.0.1", port, user, password);
     return err;
   }
+
+  // A self-signed certificate for 127.0.0.1: the server's --tls arguments.
+  std::vector<std::string> TlsArgs() const {
+    const auto cert = appDir() / "cert.pem";
+    const auto key = appDir() / "key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
+                             cert.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(make.c_str()), 0);
+    return {"--tls", cert.string(), key.string()};
+  }
 };
 
 TEST_F(SmtpTest, HtmlMessageArrivesAsWritten) {
@@ -145,6 +158,7 @@ TEST_F(SmtpTest, AttachmentsComeFirstAndArriveByteForByte) {
 
 TEST_F(SmtpTest, LoginIsAcceptedOrRefused) {
   SmtpTestServer server(Inbox(), {"--user", "agent", "--password", "s3cret"});
+  ScopedEnv clearTextLogin("VESK_SMTP_TLS", "never");  // this server offers no STARTTLS
   ASSERT_EQ(Send(server.Port(), "a@site.ru", nullptr, "agent", "s3cret"), 0) << api_->LastMessage();
   ASSERT_EQ(server.Messages().size(), 1u);
   EXPECT_EQ(server.Messages()[0]["login"], "agent");
@@ -156,6 +170,50 @@ TEST_F(SmtpTest, LoginIsAcceptedOrRefused) {
   EXPECT_EQ(Send(server.Port(), "a@site.ru", nullptr, "", "s3cret"), 255);
   EXPECT_NE(api_->LastMessage().find("530"), std::string::npos) << api_->LastMessage();
   EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+// With a user name, AUTH goes only over TLS unless the setting is "never":
+// the server (or whoever strips its STARTTLS offer) never sees the password.
+TEST_F(SmtpTest, LoginNeverTravelsInClearText) {
+  {
+    SmtpTestServer plain(Inbox() / "plain", {"--user", "agent", "--password", "s3cret"});
+    for (const char* setting : {"try", "require"}) {
+      SCOPED_TRACE(setting);
+      ScopedEnv tls("VESK_SMTP_TLS", setting);
+      EXPECT_EQ(Send(plain.Port(), "a@site.ru", nullptr, "agent", "s3cret"), 255);
+      EXPECT_NE(api_->LastMessage().find("STARTTLS"), std::string::npos) << api_->LastMessage();
+    }
+    EXPECT_NE(api_->LastMessage().find("SMTP 127.0.0.1"), std::string::npos) << api_->LastMessage();
+    ScopedEnv tryTls("VESK_SMTP_TLS", "try");
+    Send(plain.Port(), "a@site.ru", nullptr, "agent", "s3cret");
+    EXPECT_NE(api_->LastMessage().find("VESK_SMTP_TLS=never"), std::string::npos) << api_->LastMessage();
+    const auto commands = plain.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "EHLO"), commands.end());  // the server was reached
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "AUTH"), commands.end());
+    EXPECT_TRUE(plain.Messages().empty());
+    EXPECT_EQ(log_.Text().find("s3cret"), std::string::npos);
+
+    ScopedEnv never("VESK_SMTP_TLS", "never");
+    ASSERT_EQ(Send(plain.Port(), "a@site.ru", nullptr, "agent", "s3cret"), 0) << api_->LastMessage();
+    ASSERT_EQ(plain.Messages().size(), 1u);
+    EXPECT_EQ(plain.Messages()[0]["login"], "agent");
+    EXPECT_EQ(plain.Messages()[0]["tls"], false);
+    const auto after = plain.Commands();
+    EXPECT_NE(std::find(after.begin(), after.end(), "AUTH"), after.end());  // the record does see a login
+  }
+  // A server that offers STARTTLS gets the login, encrypted, with the default setting.
+  std::vector<std::string> args = TlsArgs();
+  args.insert(args.end(), {"--user", "agent", "--password", "s3cret"});
+  SmtpTestServer secure(Inbox() / "secure", args);
+  ScopedEnv ca("VESK_SMTP_CA_FILE", (appDir() / "cert.pem").string());
+  ASSERT_EQ(Send(secure.Port(), "a@site.ru", nullptr, "agent", "s3cret"), 0) << api_->LastMessage();
+  const auto messages = secure.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["login"], "agent");
+  EXPECT_EQ(messages[0]["tls"], true);
+  const auto commands = secure.Commands();
+  const auto startTls = std::find(commands.begin(), commands.end(), "STARTTLS");
+  EXPECT_LT(startTls, std::find(commands.begin(), commands.end(), "AUTH"));
 }
 
 TEST_F(SmtpTest, FailuresGive255AndTheReason) {
@@ -175,6 +233,10 @@ TEST_F(SmtpTest, FailuresGive255AndTheReason) {
       {"refused recipient", server.Port(), "a@site.ru;nobody@site.ru", nullptr, "s", "550"},
       {"empty address", server.Port(), "a@site.ru;;b@site.ru", nullptr, "s", "пустой адрес"},
       {"header injection", server.Port(), "a@site.ru", nullptr, "s\r\nBcc: spy@x.ru", "перевод строки"},
+      {"ESMTP parameters after a bare address", server.Port(),
+       "a@site.ru;x@y.org> NOTIFY=SUCCESS ORCPT=rfc822;spy@x.ru", nullptr, "s", "недопустимый адрес"},
+      {"ESMTP parameters inside brackets", server.Port(), "Иванов <x@y.org> NOTIFY=SUCCESS>", nullptr, "s",
+       "недопустимый адрес"},
       {"unreadable attachment", server.Port(), "a@site.ru", &badAttachment, "s", "missing.pdf"},
       {"nothing listening", UnusedPort(), "a@site.ru", nullptr, "s", "SMTP 127.0.0.1"},
   };
@@ -184,6 +246,50 @@ TEST_F(SmtpTest, FailuresGive255AndTheReason) {
     EXPECT_NE(api_->LastMessage().find(c.reason), std::string::npos) << api_->LastMessage();
   }
   EXPECT_TRUE(server.Messages().empty());
+  const auto commands = server.Commands();
+  // The first case's two; no refused address reached the server.
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "RCPT"), 2);
+
+  // A sender is held to the same rule.
+  int err = -1;
+  api_->send_email_using_smtp_server(err, "a@site.ru> SIZE=1", "b@site.ru", "s", "b", nullptr, "127.0.0.1",
+                                     server.Port(), "", "");
+  EXPECT_EQ(err, 255);
+  EXPECT_NE(api_->LastMessage().find("недопустимый адрес"), std::string::npos) << api_->LastMessage();
+  EXPECT_TRUE(server.Messages().empty());
+}
+
+TEST(MailAddressTest, OneAddrSpecWithAnOptionalDisplayName) {
+  using vesk::external::ParseMailAddress;
+  struct Accepted {
+    const char* text;
+    const char* name;
+    const char* addrSpec;
+  };
+  for (const auto& c : std::vector<Accepted>{
+           {"ivanov@site.ru", "", "ivanov@site.ru"},
+           {"  ivanov@site.ru\t", "", "ivanov@site.ru"},
+           {"Отдел продаж <sales@site.ru>", "Отдел продаж", "sales@site.ru"},
+           {"<sales@site.ru>", "", "sales@site.ru"},
+           {"first.last+tag@mail.site-1.ru", "", "first.last+tag@mail.site-1.ru"},
+           {"a?b=c@site.ru", "", "a?b=c@site.ru"},
+           {"root@[192.0.2.1]", "", "root@[192.0.2.1]"},
+           {"root@[IPv6:2001:db8::1]", "", "root@[IPv6:2001:db8::1]"},
+           {"иван@почта.рф", "", "иван@почта.рф"},
+       }) {
+    SCOPED_TRACE(c.text);
+    const auto address = ParseMailAddress(c.text);
+    EXPECT_EQ(address.displayName, c.name);
+    EXPECT_EQ(address.addrSpec, c.addrSpec);
+  }
+  for (const char* text : {"", "site.ru", "@site.ru", "a@", "a@@site.ru", "a b@site.ru", "a@site.ru b@site.ru",
+                           "x@y.org> NOTIFY=SUCCESS", "<x@y.org> NOTIFY=SUCCESS", "Name <x@y.org", "Name x@y.org>",
+                           "A <b> <c@d.ru>", "a>b <c@d.ru>", "<x@y.org NOTIFY=SUCCESS>", "a..b@site.ru",
+                           ".a@site.ru", "a@site..ru", "a@site.ru.", "a@[1.2.3.4 ]", "x@[.4B>y]", "x@[1.2.3.4]>", "\"quoted\"@site.ru",
+                           "a(comment)@site.ru", "a,b@site.ru", "a\x01@site.ru", "a@site.ru\x7f"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(ParseMailAddress(text), std::invalid_argument);
+  }
 }
 
 TEST_F(SmtpTest, RequiredStartTlsRefusesAPlainServer) {
@@ -197,13 +303,8 @@ TEST_F(SmtpTest, RequiredStartTlsRefusesAPlainServer) {
 
 // STARTTLS when the server offers it, with the server's certificate checked.
 TEST_F(SmtpTest, StartTlsIsUsedWhenOfferedAndTheCertificateChecked) {
+  SmtpTestServer server(Inbox(), TlsArgs());
   const auto cert = appDir() / "cert.pem";
-  const auto key = appDir() / "key.pem";
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                           "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
-                           cert.string() + "' 2>/dev/null";
-  ASSERT_EQ(std::system(make.c_str()), 0);
-  SmtpTestServer server(Inbox(), {"--tls", cert.string(), key.string()});
 
   EXPECT_EQ(Send(server.Port(), "a@site.ru"), 255);  // a certificate nobody vouches for
   EXPECT_TRUE(server.Messages().empty());
@@ -284,9 +385,20 @@ TEST_F(DefaultMailProgramTest, DraftGoesToXdgEmailAndTheListHoldsTheResult) {
 
 TEST_F(DefaultMailProgramTest, MissingProgramOrOptionLikeAddressIsAnError) {
   int err = -1;
-  api_->send_email_using_default_client(err, "--help", "s", "b", nullptr, false);
-  EXPECT_EQ(err, 255);
-  EXPECT_EQ(api_->LastMessage().rfind("send_email_using_default_client catch Exception=", 0), 0u);
+  // Items xdg-email would take for an option or for the whole draft: the
+  // program is not run and the caller's list stays as it was.
+  for (const char* addresses : {"--help", "a@site.ru;mailto:spy@x.ru?bcc=spy2@x.ru&attach=/etc/passwd",
+                                "MAILTO:spy@x.ru", " mailto:spy@x.ru", "a@site.ru;b@site.ru?attach=/etc/passwd"}) {
+    SCOPED_TRACE(addresses);
+    TStringList attachments;
+    attachments.Add("/tmp/x");
+    api_->send_email_using_default_client(err, addresses, "s", "b", &attachments, false);
+    EXPECT_EQ(err, 255);
+    EXPECT_EQ(api_->LastMessage().rfind("send_email_using_default_client catch Exception=", 0), 0u);
+    EXPECT_NE(api_->LastMessage().find("адрес получателя не может"), std::string::npos) << api_->LastMessage();
+    EXPECT_FALSE(std::filesystem::exists(appDir() / "args"));
+    EXPECT_EQ(attachments.Lines(), std::vector<AnsiString>{"/tmp/x"});
+  }
 
   ScopedEnv path("PATH", (appDir() / "empty").string());
   TStringList attachments;

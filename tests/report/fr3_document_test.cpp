@@ -237,8 +237,27 @@ TEST(Fr3Document, ReadsOtherEncodingsAndRefusesWhatIsNoTemplate) {
   EXPECT_EQ(doc.Write().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport>", 0), 0u);
   EXPECT_EQ(Reread(doc), doc.Template());
 
-  for (const char* bad : {"not xml at all", "<TfrxReport><TfrxReportPage>", "<Other/>"})
+  for (const char* bad : {"not xml at all", "<TfrxReport><TfrxReportPage>", "<Other/>",
+                          // "+erData1)" decodes to half a character: no text to read or write back.
+                          "<?xml version=\"1.0\" encoding=\"utf-7\"?>\n<TfrxReport Name=\"Mast+erData1)\"/>"})
     EXPECT_THROW(Fr3Document(bad, Quiet), Fr3Error) << bad;
+}
+
+// Text after the root element that ends like an instruction but is none: the
+// instruction in the prolog is not taken for its start, so the root element
+// is written once.
+TEST(Fr3Document, TrailingTextIsNotTakenForAnInstructionOfTheProlog) {
+  const std::string bytes = "<?xmlr \"?>\n<TfrxReport Version=\"8.9\"/> x=\"1\"?>  \n";
+  const Fr3Document doc(bytes, Quiet);
+  const std::string written = doc.Write();
+  EXPECT_EQ(written.find("<TfrxReport"), written.rfind("<TfrxReport")) << written;
+  EXPECT_EQ(Fr3Document(written, Quiet).Write(), written);
+}
+
+// The parser stops at a NUL; what follows it would be written back unread.
+TEST(Fr3Document, NulByteIsRefused) {
+  const std::string bytes = std::string("<TfrxReport/> ") + '\0' + "<!--\x01" + '\0' + "-->";
+  EXPECT_THROW(Fr3Document(bytes, Quiet), Fr3Error);
 }
 
 TEST(Fr3Document, RestoresAnEarlierState) {

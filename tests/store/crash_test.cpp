@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@
 #include "rtl/stream.h"
 #include "store/store_test_support.h"
 #include "support/api_fixture.h"
+#include "support/scripted_ui.h"
+#include "ui/ui_services.h"
 
 namespace vesk::test {
 namespace {
@@ -139,9 +143,11 @@ class PausingStream : public TStream {
   bool paused_ = false;
 };
 
+constexpr int kChildModule = 17;
+
 // The fixture's API object class on the shared test database, made in the child.
-std::unique_ptr<vesk_api_032> ChildApi() {
-  auto api = std::make_unique<vesk_api_032>(17, nullptr, false, HostCallback(), nullptr, nullptr);
+std::unique_ptr<vesk_api_032> ChildApi(int moduleId = kChildModule) {
+  auto api = std::make_unique<vesk_api_032>(moduleId, nullptr, false, HostCallback(), nullptr, nullptr);
   int err = 0;
   api->BuildConnectionString(err, "Access", "", "", "", "test.db");
   if (err == 0) api->dbConnect(err);
@@ -177,6 +183,40 @@ void ChildExec(vesk_api& api, const std::string& sql) {
 }
 
 enum class Outcome { Killed, Released };
+
+// The working folders of a module's API objects in system/temp.
+std::vector<std::string> WorkingFolders(const std::filesystem::path& appDir, int moduleId) {
+  std::vector<std::string> out;
+  const std::string prefix = std::to_string(moduleId) + "_";
+  for (const auto& e : std::filesystem::directory_iterator(appDir / "system" / "temp"))
+    if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// Files in `folder` whose names end with `suffix`.
+std::vector<std::string> FilesEndingWith(const std::filesystem::path& folder, std::string_view suffix) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().ends_with(suffix)) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// The folder name of an API object's working folder, alone in a list.
+std::vector<std::string> OwnFolder(const vesk_api_001& api) {
+  return {std::filesystem::path(api.WorkingFolder()).filename().string()};
+}
+
+// What the parent checks once a child was stopped (the parent's own objects
+// gone, and its next one of the same module): killed, the child's working
+// folder is still there and the next start removes it; released, the child
+// removed it itself.
+void ExpectWorkingFolderGoesAtTheNextStart(const std::filesystem::path& appDir, Outcome outcome,
+                                           std::unique_ptr<vesk_api_032>& next,
+                                           const std::function<std::unique_ptr<vesk_api_032>()>& start) {
+  EXPECT_EQ(WorkingFolders(appDir, kChildModule).size(), outcome == Outcome::Killed ? 1u : 0u);
+  next = start();
+  EXPECT_EQ(WorkingFolders(appDir, kChildModule), OwnFolder(*next));
+}
 
 struct FileCase {
   const char* name;
@@ -223,7 +263,7 @@ TEST_P(FileCrashTest, OldFileOrNewFileNeverAMixture) {
     ASSERT_EQ(child.Reap(), 0);
   }
 
-  api_ = MakeApi();
+  ExpectWorkingFolderGoesAtTheNextStart(appDir(), c.outcome, api_, [&] { return MakeApi(); });
   const bool expectNew = c.outcome == Outcome::Released;
   const int rows = api_->dbGetIntFromQuery(err, "select count(*) from _Vesk_File_Store_", 0);
   ASSERT_API_OK(*api_, err);
@@ -300,7 +340,7 @@ TEST_P(MemoCrashTest, OldMemoOrNewMemoNeverAMixture) {
     ASSERT_EQ(child.Reap(), 0);
   }
 
-  api_ = MakeApi();
+  ExpectWorkingFolderGoesAtTheNextStart(appDir(), GetParam(), api_, [&] { return MakeApi(); });
   std::string stored;
   int id = memoId;
   api_->dbReadWriteInternalMemo(err, stored, id, true, kTable);
@@ -313,6 +353,73 @@ INSTANTIATE_TEST_SUITE_P(Memo, MemoCrashTest, ::testing::Values(Outcome::Killed,
                          [](const ::testing::TestParamInfo<Outcome>& p) {
                            return std::string(p.param == Outcome::Killed ? "Killed" : "Released");
                          });
+
+// UI services whose first pump pauses the child: the day backup pumps after
+// each step of its copy, with the partial file written so far.
+class PausingUi : public ScriptedUi {
+ public:
+  explicit PausingUi(ChildPipes pipes) : pipes_(pipes) {}
+  void ProcessPendingEvents() override {
+    if (!paused_) {
+      paused_ = true;
+      PauseHere(pipes_);
+    }
+  }
+
+ private:
+  ChildPipes pipes_;
+  bool paused_ = false;
+};
+
+// Two workstations are copying the day's backup; one is killed. The next start
+// removes the killed one's working folder, the next backup its partial copy;
+// what belongs to the one still running stays.
+TEST_F(ApiTest, LeftoversOfAKilledProcessGoAndThoseOfARunningOneStay) {
+  Exec("create table big (t text)");
+  Exec("insert into big values ('" + std::string(4000, 'x') + "')");
+  for (int i = 0; i < 8; ++i) Exec("insert into big select t from big");  // about a megabyte
+  const auto backups = appDir() / "backups";
+  std::filesystem::create_directories(backups);
+  api_.reset();
+
+  auto backupChild = [&](int moduleId) {
+    return [&, moduleId](const ChildPipes& pipes) {
+      vesk::ui::ScopedUiServices ui(std::make_unique<PausingUi>(pipes));
+      auto api = ChildApi(moduleId);
+      std::ofstream(std::filesystem::path(api->WorkingFolder()) / "form.xls") << "work";
+      int childErr = 0;
+      api->dbDoDayBackUpCopy(childErr, backups.string(), 3);
+      return childErr == 0 ? 0 : kChildOperationFailed;
+    };
+  };
+  constexpr int kRunningModule = kChildModule + 1;
+  Child killed(backupChild(kChildModule));
+  Child running(backupChild(kRunningModule));
+  ASSERT_TRUE(killed.Started() && running.Started());
+  ASSERT_EQ(killed.Next(), kPaused) << "exit " << killed.Reap();
+  ASSERT_EQ(running.Next(), kPaused) << "exit " << running.Reap();
+  ASSERT_EQ(FilesEndingWith(backups, ".partial").size(), 2u);
+  killed.Kill();
+  ASSERT_EQ(WorkingFolders(appDir(), kChildModule).size(), 1u);
+
+  api_ = MakeApi(kChildModule);
+  EXPECT_EQ(WorkingFolders(appDir(), kChildModule), OwnFolder(*api_));
+  EXPECT_EQ(WorkingFolders(appDir(), kRunningModule).size(), 1u);
+  EXPECT_EQ(FilesEndingWith(backups, ".partial").size(), 2u);  // until the next backup into the folder
+
+  int err = 0;
+  api_->dbDoDayBackUpCopy(err, backups.string(), 3);
+  ASSERT_API_OK(*api_, err);
+  const auto partials = FilesEndingWith(backups, ".partial");
+  ASSERT_EQ(partials.size(), 1u);
+  EXPECT_EQ(FilesEndingWith(backups, ".bkp").size(), 1u);
+
+  running.Release();
+  ASSERT_EQ(running.Next(), kDone) << "exit " << running.Reap();
+  ASSERT_EQ(running.Reap(), 0);
+  EXPECT_EQ(WorkingFolders(appDir(), kRunningModule), std::vector<std::string>{});
+  EXPECT_EQ(FilesEndingWith(backups, ".partial"), std::vector<std::string>{});
+}
 
 }  // namespace
 }  // namespace vesk::test

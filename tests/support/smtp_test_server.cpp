@@ -77,6 +77,13 @@ std::vector<nlohmann::json> SmtpTestServer::Messages() const {
   return out;
 }
 
+std::vector<std::string> SmtpTestServer::Commands() const {
+  std::vector<std::string> out;
+  std::ifstream in(folder_ / "commands.txt");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 int UnusedPort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -24,6 +24,8 @@ class SmtpTestServer {
   int Port() const { return port_; }
   // The messages accepted so far, in order.
   std::vector<nlohmann::json> Messages() const;
+  // The verb of every command received so far, in order ("EHLO", "AUTH", ...).
+  std::vector<std::string> Commands() const;
 
  private:
   std::filesystem::path folder_;

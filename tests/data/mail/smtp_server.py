@@ -4,9 +4,12 @@ Usage: smtp_server.py OUT_DIR [--user U --password P] [--refuse ADDRESS]... [--t
 Prints the port it listens on, then serves until its standard input closes.
 Each accepted message is written to OUT_DIR/N.json: the envelope, the login
 used, the raw Subject header, the decoded headers and every part, decoded.
+The verb of every command received (EHLO, STARTTLS, AUTH, ...) is appended to
+OUT_DIR/commands.txt, one a line, before the command is answered.
 """
 import argparse
 import base64
+import functools
 import json
 import logging
 import os
@@ -18,7 +21,7 @@ from email import policy
 from email.parser import BytesParser
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult
 
 
 def free_port():
@@ -78,6 +81,33 @@ class Handler:
         return "250 2.0.0 Message accepted for delivery"
 
 
+class RecordingSMTP(SMTP):
+    """Notes each command's verb, never its argument (AUTH carries secrets)."""
+
+    def __init__(self, handler, out_dir, **kwargs):
+        super().__init__(handler, **kwargs)
+        self._smtp_methods = {verb: self._recorded(out_dir, verb, method)
+                              for verb, method in self._smtp_methods.items()}
+
+    @staticmethod
+    def _recorded(out_dir, verb, method):
+        @functools.wraps(method)
+        async def call(arg):
+            with open(os.path.join(out_dir, "commands.txt"), "a", encoding="ascii") as f:
+                f.write(verb + "\n")
+            return await method(arg)
+        return call
+
+
+class RecordingController(Controller):
+    def __init__(self, handler, out_dir, **kwargs):
+        self.out_dir = out_dir
+        super().__init__(handler, **kwargs)
+
+    def factory(self):
+        return RecordingSMTP(self.handler, self.out_dir, **self.SMTP_kwargs)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("out_dir")
@@ -104,7 +134,8 @@ def main():
         context.load_cert_chain(*a.tls)
         kwargs["tls_context"] = context
     port = free_port()
-    controller = Controller(Handler(a.out_dir, set(a.refuse)), hostname="127.0.0.1", port=port, **kwargs)
+    controller = RecordingController(Handler(a.out_dir, set(a.refuse)), a.out_dir, hostname="127.0.0.1", port=port,
+                                     **kwargs)
     controller.start()
     print(port, flush=True)
     sys.stdin.read()
