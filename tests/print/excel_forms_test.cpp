@@ -258,8 +258,10 @@ TEST_F(ExcelFormsTest, StaleMaskIsRebuiltOnceAndXlsPrintsThroughThePrintCommand)
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(fs::path(calls[0]).extension(), ".pdf");
   EXPECT_EQ(ReadText(appDir() / "last").substr(0, 5), "%PDF-");
-  // Nothing of the print stays in the working folder: the converted template is kept in the cache.
-  for (const auto& entry : fs::directory_iterator(module_->WorkingFolder())) ADD_FAILURE() << entry.path();
+  // Nothing of the print stays in the working folder (only the folder's owner record): the converted
+  // template is kept in the cache.
+  for (const auto& entry : fs::directory_iterator(module_->WorkingFolder()))
+    if (entry.path().filename() != ".vesk-owner") ADD_FAILURE() << entry.path();
 }
 
 // A database that alters the texts it stores keeps the mask stale after its
