@@ -253,7 +253,13 @@ struct Fr3Document::Impl {
     }
   }
 
-  pugi::xml_node Root() const { return xml.child(kReportElement); }
+  // The root element; a processing instruction of the prolog may carry the
+  // same name and is not it.
+  pugi::xml_node Root() const {
+    for (pugi::xml_node n = xml.first_child(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_element) return std::strcmp(n.name(), kReportElement) == 0 ? n : pugi::xml_node();
+    return {};
+  }
 
   pugi::xml_node Page(int index) const {
     int i = 0;

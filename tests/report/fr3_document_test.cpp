@@ -254,6 +254,16 @@ TEST(Fr3Document, TrailingTextIsNotTakenForAnInstructionOfTheProlog) {
   EXPECT_EQ(Fr3Document(written, Quiet).Write(), written);
 }
 
+// An instruction named like the root element is kept in the prolog, and the
+// element after it is the one written back.
+TEST(Fr3Document, InstructionNamedLikeTheRootIsNotTheRoot) {
+  const std::string bytes = "<?TfrxReport Text=\"a?\"?>\n<TfrxReport Version=\"8.9\"/>\n";
+  const Fr3Document doc(bytes, Quiet);
+  const std::string written = doc.Write();
+  EXPECT_NE(written.find("<TfrxReport Version=\"8.9\""), std::string::npos) << written;
+  EXPECT_EQ(Fr3Document(written, Quiet).Write(), written);
+}
+
 // The parser stops at a NUL; what follows it would be written back unread.
 TEST(Fr3Document, NulByteIsRefused) {
   const std::string bytes = std::string("<TfrxReport/> ") + '\0' + "<!--\x01" + '\0' + "-->";
