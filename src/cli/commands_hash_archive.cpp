@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "cli/commands.h"
-#include "cli/file_replacement.h"
 #include "cli/output.h"
 #include "crypto/hash_library.h"
 #include "rtl/ansi_string.h"
 #include "rtl/code_page.h"
+#include "rtl/replacing_file.h"
 #include "rtl/stream.h"
 
 namespace vesk::cli {
@@ -67,7 +67,7 @@ std::string ArchivePassword() {
 // Unpacks into a new file beside `out` and renames it over `out` only when
 // the whole entry came out, so a failure leaves `out` as it was.
 void UnpackToFile(Session& s, const std::string& archive, const std::string& password, const std::string& out) {
-  FileReplacement replacement(out);
+  vesk::rtl::ReplacingFile replacement(out);
   int err = 0;
   {
     TFileStream target(replacement.Path(), TFileStream::fmOpenWrite);

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/file_replacement.h"
 #include "cli/output.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
+#include "rtl/replacing_file.h"
 
 namespace vesk::cli {
 
@@ -89,7 +89,7 @@ void AddRegistryCommands(CLI::App& app, GlobalOptions& g) {
       for (const auto& line : lines.Lines()) std::printf("%s\n", line.c_str());
       return;
     }
-    FileReplacement file(*out);
+    vesk::rtl::ReplacingFile file(*out);
     {
       std::ofstream stream(file.Path(), std::ios::binary | std::ios::trunc);
       for (const auto& line : lines.Lines()) stream << line << '\n';

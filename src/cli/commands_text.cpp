@@ -8,12 +8,12 @@
 #include <map>
 
 #include "cli/commands.h"
-#include "cli/file_replacement.h"
 #include "cli/output.h"
 #include "crypto/cipher_container.h"
 #include "crypto/cipher_settings.h"
 #include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
+#include "rtl/replacing_file.h"
 #include "rtl/stream.h"
 
 namespace vesk::cli {
@@ -153,7 +153,7 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
       }
       // Written beside the target and renamed over it only when the whole
       // input came through: a wrong key must not replace a file with garbage.
-      FileReplacement replacement(*output);
+      vesk::rtl::ReplacingFile replacement(*output);
       std::uintmax_t inputSize = 0;
       {
         TFileStream source(*input, TFileStream::fmOpenRead);
