@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include "print/libre_office.h"
 #include "rtl/app_folder.h"
@@ -52,11 +56,15 @@ class CacheLock {
   explicit CacheLock(const fs::path& folder) {
     fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) throw std::runtime_error("cannot open the lock of the template cache in " + folder.string());
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        throw std::runtime_error("cannot lock the template cache in " + folder.string());
-      }
+    // Why bounded: a holder converts under LibreOffice's own timeout, so a
+    // lock held far longer belongs to a process that no longer makes progress.
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) Fail("cannot lock the template cache in " + folder.string());
+      if (std::chrono::steady_clock::now() >= deadline)
+        Fail("the template cache in " + folder.string() + " stayed locked by another conversion for " +
+             std::to_string(kLockWait.count()) + " s");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   ~CacheLock() { ::close(fd_); }
@@ -64,6 +72,13 @@ class CacheLock {
   CacheLock& operator=(const CacheLock&) = delete;
 
  private:
+  static constexpr std::chrono::seconds kLockWait{300};
+
+  [[noreturn]] void Fail(const std::string& message) {
+    ::close(fd_);
+    throw std::runtime_error(message);
+  }
+
   int fd_ = -1;
 };
 
