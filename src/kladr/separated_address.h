@@ -1,8 +1,9 @@
 #pragma once
 
-// The separated address list: one address as name=value lines under fixed
-// Russian names (matched without regard to letter case), as the address form
-// writes it and modules keep it; and its printable one-line form.
+/// @file
+/// The separated address list: one address as name=value lines under fixed
+/// Russian names (matched without regard to letter case), as the address form
+/// writes it and modules keep it; and its printable one-line form.
 
 #include <string>
 
@@ -24,18 +25,18 @@ inline constexpr const char* kBuildingKind = "Корпус/строение";
 inline constexpr const char* kBuildingNumber = "Номер корпуса";
 inline constexpr const char* kFlat = "Квартира";
 inline constexpr const char* kIndex = "Индекс";
-inline constexpr const char* kMatchesKladr = "Соответсвует КЛАДР";  // spelled so in stored lists
+inline constexpr const char* kMatchesKladr = "Соответсвует КЛАДР";  ///< spelled so in stored lists
 inline constexpr const char* kButton = "Кнопка";
-// "Фильтр " and "Вручную " followed by a level's part name.
+/// "Фильтр " and "Вручную " followed by a level's part name.
 inline constexpr const char* kFilterPrefix = "Фильтр ";
 inline constexpr const char* kManualPrefix = "Вручную ";
 
-// The part names of levels 1 (region) to 5 (street).
+/// The part names of levels 1 (region) to 5 (street).
 inline constexpr const char* kPartNames[] = {kRegion, kDistrict, kCity, kSettlement, kStreet};
 
-// "123456, Российская Федерация, Московская обл., г. Химки, ул. Ленина, д. 5,
-// к. 2, кв. 10.": the index as it is, then every part that is neither empty
-// nor "Нет", ", "-separated, and a final "." unless the text is empty.
+/// "123456, Российская Федерация, Московская обл., г. Химки, ул. Ленина, д. 5,
+/// к. 2, кв. 10.": the index as it is, then every part that is neither empty
+/// nor "Нет", ", "-separated, and a final "." unless the text is empty.
 std::string PrintAddress(const TStrings& list);
 
 }  // namespace vesk::kladr::address

@@ -1,9 +1,10 @@
 #pragma once
 
-// TDateTime is the OLE Automation date: days since 1899-12-30 as a double, the
-// fraction being the time of day. Before the epoch the integral part counts the
-// days back and the fraction still counts forward from midnight, as OLE does
-// (-1.25 is 1899-12-29 06:00).
+/// @file
+/// TDateTime is the OLE Automation date: days since 1899-12-30 as a double, the
+/// fraction being the time of day. Before the epoch the integral part counts the
+/// days back and the fraction still counts forward from midnight, as OLE does
+/// (-1.25 is 1899-12-29 06:00).
 
 #include <array>
 #include <compare>
@@ -27,15 +28,15 @@ class TDateTime {
 
 namespace vesk::rtl {
 
-// Thrown by conversions of texts and values that do not convert (the VCL's
-// EConvertError); the message says what was given.
+/// Thrown by conversions of texts and values that do not convert (the VCL's
+/// EConvertError); the message says what was given.
 class ConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Process-wide locale settings of the library. Russian defaults; the host may
-// change them. Nothing reads the process locale behind the host's back.
+/// Process-wide locale settings of the library. Russian defaults; the host may
+/// change them. Nothing reads the process locale behind the host's back.
 struct TFormatSettings {
   std::string ShortDateFormat = "dd.mm.yyyy";
   std::string LongTimeFormat = "hh:nn:ss";
@@ -43,7 +44,7 @@ struct TFormatSettings {
   char DateSeparator = '.';
   char TimeSeparator = ':';
   char DecimalSeparator = ',';
-  // Names for mmm, mmmm, ddd and dddd; days start with Sunday.
+  /// Names for mmm, mmmm, ddd and dddd; days start with Sunday.
   std::array<std::string, 12> ShortMonthNames{"янв", "фев", "мар", "апр", "май", "июн",
                                               "июл", "авг", "сен", "окт", "ноя", "дек"};
   std::array<std::string, 12> LongMonthNames{"Январь", "Февраль", "Март",     "Апрель",
@@ -63,17 +64,17 @@ struct TimeParts {
   int hour = 0, minute = 0, second = 0, msec = 0;
 };
 
-// Encoding throws ConvertError for an invalid date or time; the Try forms give
-// nullopt instead.
+/// Encoding throws ConvertError for an invalid date or time; the Try forms give
+/// nullopt instead.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 std::optional<TDateTime> TryEncodeDate(int year, int month, int day);
 std::optional<TDateTime> TryEncodeTime(int hour, int minute, int second, int msec);
-// Before the epoch the time is subtracted, so the fraction still counts forward.
+/// Before the epoch the time is subtracted, so the fraction still counts forward.
 TDateTime EncodeDateTime(const DateParts& d, const TimeParts& t);
-// Decoding rounds to the millisecond; a time that rounds up to midnight
-// moves to the next day (never 24:00 or 60 s). ConvertError for NaN and
-// values outside the years 1..9999. DayOfWeek gives 1 = Sunday .. 7 = Saturday.
+/// Decoding rounds to the millisecond; a time that rounds up to midnight
+/// moves to the next day (never 24:00 or 60 s). ConvertError for NaN and
+/// values outside the years 1..9999. DayOfWeek gives 1 = Sunday .. 7 = Saturday.
 DateParts DecodeDate(TDateTime dt);
 TimeParts DecodeTime(TDateTime dt);
 int DayOfWeek(TDateTime dt);
@@ -82,29 +83,29 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 
-// Formatting with the VCL's specifiers: d dd m mm yy yyyy h hh n nn s ss z zzz,
-// "/" and ":" standing for the date and time separators, text in quotes copied.
-// Also ddd dddd mmm mmmm (names), ddddd (short date), t tt (short and long
-// time), c (DateTimeToStr); m or mm right after an hour specifier is minutes.
-// Specifiers ignore letter case; any other character is copied.
+/// Formatting with the VCL's specifiers: d dd m mm yy yyyy h hh n nn s ss z zzz,
+/// "/" and ":" standing for the date and time separators, text in quotes copied.
+/// Also ddd dddd mmm mmmm (names), ddddd (short date), t tt (short and long
+/// time), c (DateTimeToStr); m or mm right after an hour specifier is minutes.
+/// Specifiers ignore letter case; any other character is copied.
 std::string FormatDateTime(std::string_view format, TDateTime dt,
                            const TFormatSettings& fs = FormatSettings());
-// Date and long time; the date alone when the time is exactly 0.
+/// Date and long time; the date alone when the time is exactly 0.
 std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings());
 std::string DateToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings());
 std::string TimeToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings());
 
-// Parsing in the day/month/year order of ShortDateFormat, with the date
-// separator, an optional time after a space; a two-digit year is taken in the
-// window 1950..2049. The plain forms throw ConvertError.
+/// Parsing in the day/month/year order of ShortDateFormat, with the date
+/// separator, an optional time after a space; a two-digit year is taken in the
+/// window 1950..2049. The plain forms throw ConvertError.
 std::optional<TDateTime> TryStrToDateTime(std::string_view s, const TFormatSettings& fs = FormatSettings());
 std::optional<TDateTime> TryStrToDate(std::string_view s, const TFormatSettings& fs = FormatSettings());
 std::optional<TDateTime> TryStrToTime(std::string_view s, const TFormatSettings& fs = FormatSettings());
 TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs = FormatSettings());
 TDateTime StrToDate(std::string_view s, const TFormatSettings& fs = FormatSettings());
 
-// Floats the VCL way: the shortest text of up to 15 significant digits, with
-// the decimal separator; StrToFloat throws ConvertError.
+/// Floats the VCL way: the shortest text of up to 15 significant digits, with
+/// the decimal separator; StrToFloat throws ConvertError.
 std::string FloatToStr(double v, const TFormatSettings& fs = FormatSettings());
 double StrToFloat(std::string_view s, const TFormatSettings& fs = FormatSettings());
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Streams with the VCL members the library and modules use: Size, Position,
-// Read, Write, Seek, SetSize, CopyFrom, LoadFromFile, SaveToFile.
+/// @file
+/// Streams with the VCL members the library and modules use: Size, Position,
+/// Read, Write, Seek, SetSize, CopyFrom, LoadFromFile, SaveToFile.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// Thrown when a stream cannot be opened, read or written as asked.
+/// Thrown when a stream cannot be opened, read or written as asked.
 class EStreamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -21,11 +22,11 @@ class TStream {
  public:
   virtual ~TStream() = default;
 
-  // Reads up to `count` bytes; returns how many were read (0 at the end).
+  /// Reads up to `count` bytes; returns how many were read (0 at the end).
   virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
-  // Writes `count` bytes; returns how many were written.
+  /// Writes `count` bytes; returns how many were written.
   virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
-  // Moves the position; returns the new position.
+  /// Moves the position; returns the new position.
   virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
   virtual void SetSize(std::int64_t size) = 0;
   virtual std::int64_t Size();
@@ -33,16 +34,16 @@ class TStream {
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
 
-  // Read or write exactly `count` bytes, else EStreamError.
+  /// Read or write exactly `count` bytes, else EStreamError.
   void ReadBuffer(void* buffer, std::int64_t count);
   void WriteBuffer(const void* buffer, std::int64_t count);
 
-  // Copies `count` bytes from the current position of `source`; with count 0
-  // the whole of `source` from its beginning, as the VCL does. Returns the
-  // number of bytes copied.
+  /// Copies `count` bytes from the current position of `source`; with count 0
+  /// the whole of `source` from its beginning, as the VCL does. Returns the
+  /// number of bytes copied.
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
 
-  // The remaining bytes from the current position.
+  /// The remaining bytes from the current position.
   std::vector<std::uint8_t> ReadAll();
 };
 
@@ -77,9 +78,9 @@ class TFileStream : public TStream {
 
   enum class LastLink { Follow, Refuse };
 
-  // Opens `path`; fmCreate creates or truncates. EStreamError naming the file
-  // and the system's reason when it cannot be opened. With LastLink::Refuse a
-  // symbolic link as the last component of `path` is an error, not followed.
+  /// Opens `path`; fmCreate creates or truncates. EStreamError naming the file
+  /// and the system's reason when it cannot be opened. With LastLink::Refuse a
+  /// symbolic link as the last component of `path` is an error, not followed.
   TFileStream(const std::string& path, Mode mode, LastLink lastLink = LastLink::Follow);
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

@@ -1,8 +1,9 @@
 #pragma once
 
-// TStrings and TStringList with the VCL semantics the library relies on:
-// name=value lines with case-insensitive names, Values, Names, IndexOf,
-// IndexOfName, Text joined with CR LF, and an integer tag per line (Objects).
+/// @file
+/// TStrings and TStringList with the VCL semantics the library relies on:
+/// name=value lines with case-insensitive names, Values, Names, IndexOf,
+/// IndexOfName, Text joined with CR LF, and an integer tag per line (Objects).
 
 #include <cstdint>
 #include <string>
@@ -19,12 +20,12 @@ class TStrings {
   virtual ~TStrings() = default;
 
   int Count() const { return static_cast<int>(lines_.size()); }
-  // Line `index`; std::out_of_range outside 0..Count()-1.
+  /// Line `index`; std::out_of_range outside 0..Count()-1.
   const AnsiString& Strings(int index) const;
   const AnsiString& operator[](int index) const { return Strings(index); }
   void Put(int index, std::string_view s);
 
-  // The integer tag of a line (a pointer fits).
+  /// The integer tag of a line (a pointer fits).
   std::intptr_t Objects(int index) const;
   void PutObject(int index, std::intptr_t tag);
 
@@ -36,31 +37,31 @@ class TStrings {
   void AddStrings(const TStrings& other);
   void Assign(const TStrings& other);
 
-  // Index of the first line equal to `s` ignoring letter case, -1 when none.
+  /// Index of the first line equal to `s` ignoring letter case, -1 when none.
   int IndexOf(std::string_view s) const;
-  // Index of the first line whose name (text before the first '=') equals
-  // `name` ignoring letter case, -1 when none.
+  /// Index of the first line whose name (text before the first '=') equals
+  /// `name` ignoring letter case, -1 when none.
   int IndexOfName(std::string_view name) const;
-  // Index of the first line whose tag is `tag`, -1 when none.
+  /// Index of the first line whose tag is `tag`, -1 when none.
   int IndexOfObject(std::intptr_t tag) const;
 
-  // Name of line `index`: text before the first '=', "" when it has none.
+  /// Name of line `index`: text before the first '=', "" when it has none.
   AnsiString Names(int index) const;
-  // Text after the first '=' of line `index` ("" when it has none).
+  /// Text after the first '=' of line `index` ("" when it has none).
   AnsiString ValueFromIndex(int index) const;
-  // Value of the first line named `name`, "" when there is none.
+  /// Value of the first line named `name`, "" when there is none.
   AnsiString Values(std::string_view name) const;
-  // Sets the value of the line named `name`, adding "name=value" when missing;
-  // setting "" removes the line.
+  /// Sets the value of the line named `name`, adding "name=value" when missing;
+  /// setting "" removes the line.
   void SetValue(std::string_view name, std::string_view value);
 
-  // Every line followed by CR LF.
+  /// Every line followed by CR LF.
   AnsiString Text() const;
-  // Replaces the lines by those of `text`, split at CR LF, LF or CR; a final
-  // line break adds no empty line.
+  /// Replaces the lines by those of `text`, split at CR LF, LF or CR; a final
+  /// line break adds no empty line.
   void SetText(std::string_view text);
 
-  // Lines joined by `delimiter` (no quoting), and split on it.
+  /// Lines joined by `delimiter` (no quoting), and split on it.
   AnsiString Join(std::string_view delimiter) const;
 
   void LoadFromFile(const std::string& path);
@@ -79,6 +80,6 @@ class TStringList : public TStrings {
  public:
   using TStrings::TStrings;
 
-  // Sorts the lines ignoring letter case (tags move with their lines).
+  /// Sorts the lines ignoring letter case (tags move with their lines).
   void Sort();
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-// Variant: the value of a field or parameter. Conversions between the kinds
-// follow the VCL's field access: null reads as "", 0, false and date 0; a text
-// that is not a number, a date or a boolean throws vesk::rtl::ConvertError.
+/// @file
+/// Variant: the value of a field or parameter. Conversions between the kinds
+/// follow the VCL's field access: null reads as "", 0, false and date 0; a text
+/// that is not a number, a date or a boolean throws vesk::rtl::ConvertError.
 
 #include <cstdint>
 #include <string>
@@ -31,14 +32,14 @@ class Variant {
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool IsNull() const { return kind() == Kind::Null; }
 
-  // Integers and floats as decimal text (FloatToStr), booleans "True"/"False",
-  // date-times with DateTimeToStr, bytes as they are.
+  /// Integers and floats as decimal text (FloatToStr), booleans "True"/"False",
+  /// date-times with DateTimeToStr, bytes as they are.
   std::string AsString() const;
-  // Floats are rounded to the nearest; booleans read as 1 and 0.
+  /// Floats are rounded to the nearest; booleans read as 1 and 0.
   std::int64_t AsInt64() const;
   int AsInteger() const;
   double AsFloat() const;
-  // Numbers are true when non-zero; texts "True"/"False" (any case), "1"/"0".
+  /// Numbers are true when non-zero; texts "True"/"False" (any case), "1"/"0".
   bool AsBoolean() const;
   TDateTime AsDateTime() const;
   Bytes AsBytes() const;

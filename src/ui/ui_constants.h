@@ -1,8 +1,9 @@
 #pragma once
 
-// Button sets, icons, default buttons and answers of the platform's message
-// box, with the values modules already use. Where a Windows header defines
-// them first, its macros (same values) stand.
+/// @file
+/// Button sets, icons, default buttons and answers of the platform's message
+/// box, with the values modules already use. Where a Windows header defines
+/// them first, its macros (same values) stand.
 
 #ifndef MB_OK
 inline constexpr unsigned MB_OK = 0x00000000;

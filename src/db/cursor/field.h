@@ -1,10 +1,11 @@
 #pragma once
 
-// TField: one column of a cursor, read and written on the cursor's current
-// record. Values convert the way the VCL's fields do (through Variant): null
-// reads as "", 0, false and date 0; a value that does not convert throws
-// vesk::rtl::ConvertError naming the value and the field. Nothing here crashes
-// on a wrong-type read.
+/// @file
+/// TField: one column of a cursor, read and written on the cursor's current
+/// record. Values convert the way the VCL's fields do (through Variant): null
+/// reads as "", 0, false and date 0; a value that does not convert throws
+/// vesk::rtl::ConvertError naming the value and the field. Nothing here crashes
+/// on a wrong-type read.
 
 #include <cstdint>
 #include <string>
@@ -20,42 +21,42 @@ class TADOQuery;
 
 class TField {
  public:
-  // Made by the cursor when it opens; lives until it closes.
+  /// Made by the cursor when it opens; lives until it closes.
   TField(TADOQuery& owner, int index, const TFieldDef& def, bool readOnly);
   TField(const TField&) = delete;
   TField& operator=(const TField&) = delete;
 
   const std::string& FieldName() const { return name_; }
   TFieldType DataType() const { return type_; }
-  // Characters for the string kinds, 0 for the others.
+  /// Characters for the string kinds, 0 for the others.
   int Size() const { return size_; }
-  // Position in the cursor, from 0.
+  /// Position in the cursor, from 0.
   int Index() const { return index_; }
-  // True for columns that are not a base-table column (expressions); the
-  // setters throw DbError(Cursor) on them.
+  /// True for columns that are not a base-table column (expressions); the
+  /// setters throw DbError(Cursor) on them.
   bool ReadOnly() const { return read_only_; }
 
-  // True when the current record's value is null, or there is no current record.
+  /// True when the current record's value is null, or there is no current record.
   bool IsNull() const;
 
-  // Readers. Date-times come back from the stored OLE date; a date-time column
-  // holding text (written by another tool) is parsed, ISO (yyyy-mm-dd[ hh:nn:ss])
-  // or in FormatSettings' order.
-  AnsiString AsString() const;   // date-time: DateTimeToStr; float: FloatToStr; bool: "True"/"False"
-  int AsInteger() const;         // floats rounded; ConvertError beyond int
+  /// Readers. Date-times come back from the stored OLE date; a date-time column
+  /// holding text (written by another tool) is parsed, ISO (yyyy-mm-dd[ hh:nn:ss])
+  /// or in FormatSettings' order.
+  AnsiString AsString() const;   ///< date-time: DateTimeToStr; float: FloatToStr; bool: "True"/"False"
+  int AsInteger() const;         ///< floats rounded; ConvertError beyond int
   std::int64_t AsLargeInt() const;
   double AsFloat() const;
   bool AsBoolean() const;
   TDateTime AsDateTime() const;
-  // The value in the field's own kind: Int, Float, Bool, Text, Blob, DateTime
-  // or Null.
+  /// The value in the field's own kind: Int, Float, Bool, Text, Blob, DateTime
+  /// or Null.
   Variant AsVariant() const;
   Variant Value() const { return AsVariant(); }
 
-  // Writers: the cursor must be in edit or insert state (DbError(Cursor)
-  // otherwise). The value is converted to the field's kind at once, so a text
-  // that is not a number for an integer field throws ConvertError here and
-  // leaves the record unchanged.
+  /// Writers: the cursor must be in edit or insert state (DbError(Cursor)
+  /// otherwise). The value is converted to the field's kind at once, so a text
+  /// that is not a number for an integer field throws ConvertError here and
+  /// leaves the record unchanged.
   void SetAsString(std::string_view v);
   void SetAsInteger(int v);
   void SetAsLargeInt(std::int64_t v);
@@ -64,12 +65,12 @@ class TField {
   void SetAsDateTime(TDateTime v);
   void SetAsVariant(const Variant& v);
   void SetValue(const Variant& v) { SetAsVariant(v); }
-  // Sets the value to null.
+  /// Sets the value to null.
   void Clear();
 
-  // Blob and memo access: the whole value to and from streams and files.
-  // Loading takes the whole of `source` from its beginning and saving writes at
-  // the target's position, as the VCL's CopyFrom(stream, 0) does.
+  /// Blob and memo access: the whole value to and from streams and files.
+  /// Loading takes the whole of `source` from its beginning and saving writes at
+  /// the target's position, as the VCL's CopyFrom(stream, 0) does.
   void LoadFromStream(TStream& source);
   void SaveToStream(TStream& target) const;
   void LoadFromFile(const std::string& path);

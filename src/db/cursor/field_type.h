@@ -1,8 +1,9 @@
 #pragma once
 
-// Field data types with the VCL's names, and the field definitions of a cursor
-// (name, data type, size), which the script generators and the type mappings of
-// the library read.
+/// @file
+/// Field data types with the VCL's names, and the field definitions of a cursor
+/// (name, data type, size), which the script generators and the type mappings of
+/// the library read.
 
 #include <string>
 #include <string_view>
@@ -11,23 +12,23 @@
 
 enum class TFieldType {
   ftUnknown,
-  ftString,      // varchar(n), text(n): Size is n
-  ftFixedChar,   // char(n)
-  ftWideString,  // nvarchar(n)
-  ftSmallint,    // smallint, byte, tinyint
-  ftInteger,     // int, integer, long
+  ftString,      ///< varchar(n), text(n): Size is n
+  ftFixedChar,   ///< char(n)
+  ftWideString,  ///< nvarchar(n)
+  ftSmallint,    ///< smallint, byte, tinyint
+  ftInteger,     ///< int, integer, long
   ftWord,
-  ftLargeint,    // bigint
-  ftAutoInc,     // counter, autoincrement
-  ftBoolean,     // bit, boolean, logical, yesno
-  ftFloat,       // float, real, double, single
-  ftCurrency,    // money, currency
-  ftBCD,         // numeric, decimal
-  ftDate,        // date
-  ftTime,        // time
-  ftDateTime,    // datetime, timestamp
-  ftMemo,        // memo, text, ntext, longtext, clob
-  ftBlob,        // image, blob, longbinary, varbinary, binary, oleobject
+  ftLargeint,    ///< bigint
+  ftAutoInc,     ///< counter, autoincrement
+  ftBoolean,     ///< bit, boolean, logical, yesno
+  ftFloat,       ///< float, real, double, single
+  ftCurrency,    ///< money, currency
+  ftBCD,         ///< numeric, decimal
+  ftDate,        ///< date
+  ftTime,        ///< time
+  ftDateTime,    ///< datetime, timestamp
+  ftMemo,        ///< memo, text, ntext, longtext, clob
+  ftBlob,        ///< image, blob, longbinary, varbinary, binary, oleobject
   ftBytes,
   ftVarBytes,
   ftGraphic,
@@ -37,25 +38,25 @@ enum class TFieldType {
 
 namespace vesk::db {
 
-// Kinds that read and write as the same value class.
-bool IsStringType(TFieldType t);    // ftString, ftFixedChar, ftWideString
-bool IsIntegerType(TFieldType t);   // ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc
-bool IsFloatType(TFieldType t);     // ftFloat, ftCurrency, ftBCD
-bool IsDateTimeType(TFieldType t);  // ftDate, ftTime, ftDateTime
-bool IsBlobType(TFieldType t);      // ftMemo, ftBlob and the binary kinds (not compared on update)
+/// Kinds that read and write as the same value class.
+bool IsStringType(TFieldType t);    ///< ftString, ftFixedChar, ftWideString
+bool IsIntegerType(TFieldType t);   ///< ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc
+bool IsFloatType(TFieldType t);     ///< ftFloat, ftCurrency, ftBCD
+bool IsDateTimeType(TFieldType t);  ///< ftDate, ftTime, ftDateTime
+bool IsBlobType(TFieldType t);      ///< ftMemo, ftBlob and the binary kinds (not compared on update)
 
-// The field type and size of a column from its declared type. An empty text
-// (an expression without a declared type) gives ftUnknown, and the caller
-// decides from the values; an unknown name follows SQLite's affinity rules.
-// Sizes: n of varchar(n)/char(n)/nvarchar(n)/text(n), 255 for those without n,
-// 0 for every other type.
+/// The field type and size of a column from its declared type. An empty text
+/// (an expression without a declared type) gives ftUnknown, and the caller
+/// decides from the values; an unknown name follows SQLite's affinity rules.
+/// Sizes: n of varchar(n)/char(n)/nvarchar(n)/text(n), 255 for those without n,
+/// 0 for every other type.
 struct DeclaredType {
   TFieldType type = TFieldType::ftUnknown;
   int size = 0;
 };
 DeclaredType FieldTypeFromDeclared(std::string_view declared);
 
-// English name of a type for messages ("String", "Integer", ...).
+/// English name of a type for messages ("String", "Integer", ...).
 const char* FieldTypeName(TFieldType t);
 
 }  // namespace vesk::db
@@ -67,7 +68,7 @@ class TFieldDef {
 
   const std::string& Name() const { return name_; }
   TFieldType DataType() const { return type_; }
-  // Characters for the string kinds, 0 for the others.
+  /// Characters for the string kinds, 0 for the others.
   int Size() const { return size_; }
 
  private:
@@ -79,10 +80,10 @@ class TFieldDef {
 class TFieldDefs {
  public:
   int Count() const { return static_cast<int>(defs_.size()); }
-  // Definition `index` (0-based); vesk::db::DbError outside 0..Count()-1.
+  /// Definition `index` (0-based); vesk::db::DbError outside 0..Count()-1.
   const TFieldDef& Items(int index) const;
   const TFieldDef& operator[](int index) const { return Items(index); }
-  // Position of the field named `name` ignoring letter case, -1 when none.
+  /// Position of the field named `name` ignoring letter case, -1 when none.
   int IndexOf(std::string_view name) const;
 
   void Clear() { defs_.clear(); }

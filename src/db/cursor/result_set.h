@@ -1,9 +1,10 @@
 #pragma once
 
-// A whole fetched result, kept compact: numbers inline in 16-byte cells,
-// texts and bytes in one byte arena. Filling it costs no allocation per value,
-// and moving cells when the vector grows is a plain copy; a value becomes a
-// Variant only when it is read.
+/// @file
+/// A whole fetched result, kept compact: numbers inline in 16-byte cells,
+/// texts and bytes in one byte arena. Filling it costs no allocation per value,
+/// and moving cells when the vector grows is a plain copy; a value becomes a
+/// Variant only when it is read.
 
 #include <cstdint>
 #include <string>
@@ -14,27 +15,27 @@
 
 namespace vesk::db {
 
-// One result column as the engine describes it.
+/// One result column as the engine describes it.
 struct ColumnInfo {
-  std::string name;          // name in the result (alias when given)
-  std::string declaredType;  // declared type of the base column, "" for an expression
-  std::string baseTable;     // table the column comes from, "" for an expression
-  std::string baseColumn;    // its name in that table
-  // Where the table lives, "" when the engine does not say: SQLite's database
-  // name ("main", "temp", an attached one); ODBC's schema and catalog.
+  std::string name;          ///< name in the result (alias when given)
+  std::string declaredType;  ///< declared type of the base column, "" for an expression
+  std::string baseTable;     ///< table the column comes from, "" for an expression
+  std::string baseColumn;    ///< its name in that table
+  /// Where the table lives, "" when the engine does not say: SQLite's database
+  /// name ("main", "temp", an attached one); ODBC's schema and catalog.
   std::string baseSchema;
   std::string baseCatalog;
 };
 
-// One stored value in the engine's storage classes.
+/// One stored value in the engine's storage classes.
 struct Cell {
   enum class Kind : std::uint8_t { Null, Int, Float, Text, Blob };
   Kind kind = Kind::Null;
-  std::uint32_t size = 0;  // bytes of a text or blob
+  std::uint32_t size = 0;  ///< bytes of a text or blob
   union {
     std::int64_t i = 0;
     double f;
-    std::uint64_t offset;  // where a text or blob starts in the arena
+    std::uint64_t offset;  ///< where a text or blob starts in the arena
   };
 };
 
@@ -44,12 +45,12 @@ class ResultSet {
 
   std::size_t RowCount() const { return rows_; }
   std::size_t ColumnCount() const { return columns.size(); }
-  // Drops the rows (the columns stay); the memory is kept for the next fill.
+  /// Drops the rows (the columns stay); the memory is kept for the next fill.
   void ClearRows();
-  // Bytes held for cells and arena, used or not.
+  /// Bytes held for cells and arena, used or not.
   std::size_t CapacityBytes() const { return cells_.capacity() * sizeof(Cell) + bytes_.capacity(); }
 
-  // Filling: ColumnCount() values, then EndRow.
+  /// Filling: ColumnCount() values, then EndRow.
   void AppendNull() { cells_.emplace_back(); }
   void AppendInt(std::int64_t v) {
     Cell& c = cells_.emplace_back();
@@ -63,18 +64,18 @@ class ResultSet {
   }
   void AppendText(std::string_view text) { AppendBytes(Cell::Kind::Text, text.data(), text.size()); }
   void AppendBlob(const void* data, std::size_t size) { AppendBytes(Cell::Kind::Blob, data, size); }
-  // A Variant in storage form: Bool as 1/0, DateTime as its OLE date.
+  /// A Variant in storage form: Bool as 1/0, DateTime as its OLE date.
   void AppendValue(const Variant& v);
   void EndRow() { ++rows_; }
 
   const Cell& At(std::size_t row, std::size_t column) const { return cells_[row * columns.size() + column]; }
-  // The bytes of a text or blob cell.
+  /// The bytes of a text or blob cell.
   std::string_view BytesOf(const Cell& c) const { return std::string_view(bytes_).substr(c.offset, c.size); }
   Variant Value(std::size_t row, std::size_t column) const;
   Variant ValueOf(const Cell& c) const;
   std::vector<Variant> Row(std::size_t row) const;
 
-  // Editing the fetched rows (the arena keeps replaced bytes until cleared).
+  /// Editing the fetched rows (the arena keeps replaced bytes until cleared).
   void SetRow(std::size_t row, const std::vector<Variant>& values);
   void InsertRow(std::size_t row, const std::vector<Variant>& values);
   void EraseRow(std::size_t row);

@@ -1,0 +1,48 @@
+# The API reference: Doxygen over the installed headers (the file sets of
+# cmake/Install.cmake), written to docs/api/html of the build tree by
+# `cmake --build <build> --target docs`. An undocumented public member of an
+# installed header is a warning, and any warning fails the target, so the
+# reference cannot fall behind the headers.
+
+find_package(Doxygen)
+if(NOT DOXYGEN_FOUND)
+  message(STATUS "vesk: doxygen not found; no docs target (scripts/install-deps.sh installs it)")
+  return()
+endif()
+
+set(vesk_doc_headers)
+foreach(target IN ITEMS vesk_core vesk_report vesk_qt)
+  if(TARGET ${target})
+    get_target_property(headers ${target} HEADER_SET_vesk_public_headers)
+    list(APPEND vesk_doc_headers ${headers})
+  endif()
+endforeach()
+
+set(DOXYGEN_PROJECT_NAME "vesk")
+set(DOXYGEN_PROJECT_BRIEF "Service library for insurance-calculation modules")
+set(DOXYGEN_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/docs/api)
+# Names as a consumer includes them: "api/Tvesk_api.h".
+set(DOXYGEN_STRIP_FROM_PATH ${VESK_HEADER_BASE_DIRS})
+set(DOXYGEN_STRIP_FROM_INC_PATH ${VESK_HEADER_BASE_DIRS})
+set(DOXYGEN_FULL_PATH_NAMES YES)
+set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${PROJECT_SOURCE_DIR}/docs/api/mainpage.md)
+set(DOXYGEN_JAVADOC_AUTOBRIEF YES)
+set(DOXYGEN_EXTRACT_ALL NO)
+set(DOXYGEN_EXTRACT_PRIVATE NO)
+# The reference is what a module or host calls; the protected parts serve the
+# library's own class chain, so they are read as private and left out.
+set(DOXYGEN_ENABLE_PREPROCESSING YES)
+set(DOXYGEN_MACRO_EXPANSION YES)
+set(DOXYGEN_EXPAND_ONLY_PREDEF YES)
+set(DOXYGEN_PREDEFINED "protected=private")
+set(DOXYGEN_EXTRACT_STATIC YES)
+set(DOXYGEN_WARN_IF_UNDOCUMENTED YES)
+set(DOXYGEN_WARN_IF_DOC_ERROR YES)
+set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
+set(DOXYGEN_QUIET YES)
+set(DOXYGEN_GENERATE_LATEX NO)
+set(DOXYGEN_GENERATE_TREEVIEW YES)
+set(DOXYGEN_SORT_MEMBER_DOCS NO)
+
+doxygen_add_docs(docs ${vesk_doc_headers} ${PROJECT_SOURCE_DIR}/docs/api/mainpage.md
+  COMMENT "API reference of the installed headers")
