@@ -43,6 +43,8 @@ set(DOXYGEN_QUIET YES)
 set(DOXYGEN_GENERATE_LATEX NO)
 set(DOXYGEN_GENERATE_TREEVIEW YES)
 set(DOXYGEN_SORT_MEMBER_DOCS NO)
+# One comment above a group of declarations (///@{ .. ///@}) documents each of them.
+set(DOXYGEN_DISTRIBUTE_GROUP_DOC YES)
 
 doxygen_add_docs(docs ${vesk_doc_headers} ${PROJECT_SOURCE_DIR}/docs/api/mainpage.md
   COMMENT "API reference of the installed headers")

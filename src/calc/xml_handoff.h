@@ -43,6 +43,7 @@ class XmlHandoffReceiver {
 
   /// For the host's event loop: readable when a message waits.
   int Descriptor() const { return fd_; }
+  /// The socket's path.
   const std::string& Path() const { return path_; }
 
   /// Waits up to `wait` for the first message, then hands every waiting path

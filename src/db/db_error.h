@@ -11,6 +11,7 @@
 
 namespace vesk::db {
 
+/// What kind of operation failed.
 enum class ErrorCategory {
   Connection,   ///< opening or closing the database, a connection string
   Statement,    ///< preparing or running a statement
@@ -19,6 +20,8 @@ enum class ErrorCategory {
   Conflict,     ///< an optimistic update or delete found the row changed or gone
 };
 
+/// A failure of the database layer; the API operations turn it into code 255
+/// and its text into the last message.
 class DbError : public std::runtime_error {
  public:
   /// what() is ours and the engine's message joined by ": " (either alone when
@@ -26,6 +29,7 @@ class DbError : public std::runtime_error {
   DbError(ErrorCategory category, std::string message, std::string engineMessage = {},
           int nativeCode = 0);
 
+  /// What kind of operation failed.
   ErrorCategory category() const { return category_; }
   /// What we were doing, e.g. "Cannot open the database '/app/system/base.mdb'".
   const std::string& message() const { return message_; }

@@ -21,21 +21,27 @@ namespace vesk::print {
 class QrElement {
  public:
   virtual ~QrElement() = default;
+  /// The component's name.
   virtual AnsiString Name() const = 0;
+  ///@{
+  /// The place on the form, in pixels.
   virtual int Left() const = 0;
   virtual int Top() const = 0;
   virtual void SetLeft(int left) = 0;
   virtual void SetTop(int top) = 0;
+  ///@}
   /// The editor's selection mark: red brush (and a label's colour) when marked,
   /// white when not; repainted at once.
   virtual void SetMarked(bool marked) = 0;
 };
 
+/// A scroll bar's range and position.
 struct QrScroll {
   int max = 0;       ///< the range is 0..max
-  int position = 0;
+  int position = 0;  ///< the position in that range
 };
 
+/// The report form itself; the caller owns it and its elements.
 class QrReportForm {
  public:
   virtual ~QrReportForm() = default;
@@ -45,15 +51,20 @@ class QrReportForm {
   /// The owned component named `name` (printable or not); nullptr when none.
   virtual QrElement* FindComponent(std::string_view name) = 0;
 
+  /// Sets the form's window title.
   virtual void SetCaption(std::string_view caption) = 0;
   /// Shown centred on its owner and maximised, as the editor wants it.
   virtual void ShowForEditing() = 0;
+  /// Hides the form.
   virtual void Hide() = 0;
 
+  ///@{
+  /// The scroll bars' ranges and positions.
   virtual QrScroll HorizontalScroll() const = 0;
   virtual QrScroll VerticalScroll() const = 0;
   virtual void SetHorizontalScroll(int position) = 0;
   virtual void SetVerticalScroll(int position) = 0;
+  ///@}
 };
 
 }  // namespace vesk::print

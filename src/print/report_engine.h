@@ -21,8 +21,8 @@ enum class ExportFormat { Pdf, Html, Xls, Xml, Rtf, Bmp, Jpeg, Tiff, Gif, Simple
 /// A dataset as templates see it: "UserData", "UserData_2", ... over a cursor
 /// the caller owns.
 struct DataSet {
-  std::string name;
-  TADOQuery* query = nullptr;
+  std::string name;            ///< the name templates use
+  TADOQuery* query = nullptr;  ///< the cursor, the caller's
 };
 
 /// Receives what the engine wants the log to know (unsupported parts of a
@@ -44,6 +44,7 @@ class Report {
   virtual void Export(ExportFormat format, const std::string& path, const std::vector<DataSet>& data) = 0;
 };
 
+/// A report engine; vesk_report installs one (report/install.h).
 class ReportEngine {
  public:
   virtual ~ReportEngine() = default;
@@ -52,9 +53,10 @@ class ReportEngine {
   virtual std::unique_ptr<Report> Load(std::string_view templateBytes, const ReportLog& log) = 0;
 };
 
-/// The installed engine; nullptr when none is.
+/// The installed engine, owned by the library; nullptr when none is.
 ReportEngine* CurrentEngine();
-/// Makes `engine` current and returns the one installed before.
+/// Makes `engine` current and returns the one installed before (null when
+/// none was): the library owns the new one, the caller the old one.
 std::unique_ptr<ReportEngine> InstallEngine(std::unique_ptr<ReportEngine> engine);
 
 }  // namespace vesk::report

@@ -8,6 +8,8 @@
 
 namespace vesk::report {
 
+/// Installs the banded report engine (see the file's description); a second
+/// call installs a fresh one.
 void install();
 
 }  // namespace vesk::report

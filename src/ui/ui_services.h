@@ -46,12 +46,14 @@ inline constexpr std::chrono::milliseconds kPumpInterval{50};
 class ProgressView {
  public:
   virtual ~ProgressView() = default;
+  /// Brings the view up to `window`'s state.
   virtual void Sync(const ProgressWindow& window) = 0;
 };
 
+/// What a message box shows.
 struct MessageBoxRequest {
-  AnsiString text;
-  AnsiString caption;
+  AnsiString text;     ///< the message
+  AnsiString caption;  ///< the window title
   unsigned flags = MB_OK;  ///< button set | icon | default button
   /// Receives the information line of a box that nobody sees (a headless
   /// answer); the API layer passes it to Internal_SetLastError. May be empty.
@@ -61,16 +63,19 @@ struct MessageBoxRequest {
 /// A laid-out report shown page by page. `print` prints it the way a print
 /// without preview does (the preview's Print button).
 struct ReportPreviewRequest {
-  vesk::report::Report* report = nullptr;
-  std::vector<vesk::report::DataSet> data;
-  AnsiString caption;
-  std::function<void()> print;
+  vesk::report::Report* report = nullptr;   ///< the report, the caller's
+  std::vector<vesk::report::DataSet> data;  ///< the datasets it is laid out over
+  AnsiString caption;                       ///< the window title
+  std::function<void()> print;              ///< the Print button's action
 };
 
 /// One report object's place, in template units (pixels at 96 dpi).
 struct ReportObjectBounds {
-  std::string name;
+  std::string name;  ///< the object's name in the template
+  ///@{
+  /// The object's place and size.
   double left = 0, top = 0, width = 0, height = 0;
+  ///@}
 };
 
 /// The report designer. Non-modal: RunReportDesigner returns when its window
@@ -85,9 +90,12 @@ struct ReportDesignerRequest {
   /// The Save command. Template mode: the edited template. Setup mode: every report object's bounds,
   /// in template order. Each throws with the reason when nothing was stored (the designer shows it).
   std::function<void(const std::string& templateBytes)> saveTemplate;
+  /// See saveTemplate.
   std::function<void(const std::vector<ReportObjectBounds>& objects)> saveAdjustments;
 };
 
+/// The toolkit behind core's windows; vesk::qt::install makes the Qt one
+/// current, and a host may install its own.
 class UiServices {
  public:
   virtual ~UiServices() = default;
@@ -119,11 +127,13 @@ class UiServices {
   /// default: no windows), and then such things have no owner.
   virtual TComponent* MainWindow() const { return nullptr; }
 
+  ///@{
   /// The modal dialogs: each shows its model and returns once the model is
   /// closed. Without windows nobody can answer, so the default closes them
   /// with Cancel at once.
   virtual void RunPoleSettingsEditor(vesk::print::PoleSettingsModel& editor);
   virtual void RunWebCamDialog(WebCamModel& dialog);
+  ///@}
   /// The address form, belonging to `owner`'s window when it has one.
   virtual void RunKladrDialog(vesk::kladr::AddressFormModel& form, TComponent* owner);
   /// The report preview window, modal; returns when it is closed. Without
@@ -146,11 +156,14 @@ std::unique_ptr<UiServices> Install(std::unique_ptr<UiServices> services);
 /// Installs `services` for a scope (tests) and puts the previous one back.
 class ScopedUiServices {
  public:
+  /// Installs `services` (null: the headless default) until the scope ends.
   explicit ScopedUiServices(std::unique_ptr<UiServices> services);
+  /// Puts the previous implementation back.
   ~ScopedUiServices();
   ScopedUiServices(const ScopedUiServices&) = delete;
   ScopedUiServices& operator=(const ScopedUiServices&) = delete;
 
+  /// The installed implementation.
   UiServices& Services() const { return *installed_; }
 
  private:
@@ -172,11 +185,13 @@ void RequestPump();
 /// Decides whether a pump is due: at most one per interval.
 class PumpThrottle {
  public:
+  /// A point on the steady clock.
   using TimePoint = std::chrono::steady_clock::time_point;
 
   /// True (and the time noted) when `interval` has passed since the last true
   /// answer, on the first call and after Force.
   bool Due(TimePoint now, std::chrono::milliseconds interval);
+  /// Makes the next Due true whatever the time.
   void Force() { forced_ = true; }
 
  private:

@@ -19,6 +19,8 @@
 
 class TADOQuery;
 
+/// One column of a cursor, read and written on the cursor's current record.
+/// Owned by its cursor: valid until the cursor closes.
 class TField {
  public:
   /// Made by the cursor when it opens; lives until it closes.
@@ -26,7 +28,9 @@ class TField {
   TField(const TField&) = delete;
   TField& operator=(const TField&) = delete;
 
+  /// The column's name in the result (its alias when given).
   const std::string& FieldName() const { return name_; }
+  /// The column's data type.
   TFieldType DataType() const { return type_; }
   /// Characters for the string kinds, 0 for the others.
   int Size() const { return size_; }
@@ -39,20 +43,29 @@ class TField {
   /// True when the current record's value is null, or there is no current record.
   bool IsNull() const;
 
-  /// Readers. Date-times come back from the stored OLE date; a date-time column
-  /// holding text (written by another tool) is parsed, ISO (yyyy-mm-dd[ hh:nn:ss])
-  /// or in FormatSettings' order.
-  AnsiString AsString() const;   ///< date-time: DateTimeToStr; float: FloatToStr; bool: "True"/"False"
-  int AsInteger() const;         ///< floats rounded; ConvertError beyond int
+  // Readers. Date-times come back from the stored OLE date; a date-time column
+  // holding text (written by another tool) is parsed, ISO (yyyy-mm-dd[ hh:nn:ss])
+  // or in FormatSettings' order. A value that does not convert throws ConvertError.
+  /// The value as text: date-times with DateTimeToStr, floats with FloatToStr,
+  /// booleans "True"/"False".
+  AnsiString AsString() const;
+  /// The value as int: floats rounded; ConvertError beyond int.
+  int AsInteger() const;
+  /// The value as a 64-bit integer; floats rounded.
   std::int64_t AsLargeInt() const;
+  /// The value as a float.
   double AsFloat() const;
+  /// The value as a boolean: numbers are true when non-zero.
   bool AsBoolean() const;
+  /// The value as a date-time.
   TDateTime AsDateTime() const;
   /// The value in the field's own kind: Int, Float, Bool, Text, Blob, DateTime
   /// or Null.
   Variant AsVariant() const;
+  /// The same as AsVariant.
   Variant Value() const { return AsVariant(); }
 
+  ///@{
   /// Writers: the cursor must be in edit or insert state (DbError(Cursor)
   /// otherwise). The value is converted to the field's kind at once, so a text
   /// that is not a number for an integer field throws ConvertError here and
@@ -65,9 +78,11 @@ class TField {
   void SetAsDateTime(TDateTime v);
   void SetAsVariant(const Variant& v);
   void SetValue(const Variant& v) { SetAsVariant(v); }
+  ///@}
   /// Sets the value to null.
   void Clear();
 
+  ///@{
   /// Blob and memo access: the whole value to and from streams and files.
   /// Loading takes the whole of `source` from its beginning and saving writes at
   /// the target's position, as the VCL's CopyFrom(stream, 0) does.
@@ -75,6 +90,7 @@ class TField {
   void SaveToStream(TStream& target) const;
   void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const;
+  ///@}
 
  private:
   friend class TADOQuery;

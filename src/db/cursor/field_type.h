@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
+/// The data type of a field, with the declared SQL types that map to it.
 enum class TFieldType {
-  ftUnknown,
+  ftUnknown,     ///< no declared type (an expression)
   ftString,      ///< varchar(n), text(n): Size is n
   ftFixedChar,   ///< char(n)
   ftWideString,  ///< nvarchar(n)
   ftSmallint,    ///< smallint, byte, tinyint
   ftInteger,     ///< int, integer, long
-  ftWord,
+  ftWord,        ///< unsigned 16-bit integer
   ftLargeint,    ///< bigint
   ftAutoInc,     ///< counter, autoincrement
   ftBoolean,     ///< bit, boolean, logical, yesno
@@ -29,11 +30,11 @@ enum class TFieldType {
   ftDateTime,    ///< datetime, timestamp
   ftMemo,        ///< memo, text, ntext, longtext, clob
   ftBlob,        ///< image, blob, longbinary, varbinary, binary, oleobject
-  ftBytes,
-  ftVarBytes,
-  ftGraphic,
-  ftFmtMemo,
-  ftTypedBinary,
+  ftBytes,       ///< fixed-length bytes
+  ftVarBytes,    ///< variable-length bytes
+  ftGraphic,     ///< a picture
+  ftFmtMemo,     ///< formatted memo
+  ftTypedBinary, ///< typed binary
 };
 
 namespace vesk::db {
@@ -51,9 +52,10 @@ bool IsBlobType(TFieldType t);      ///< ftMemo, ftBlob and the binary kinds (no
 /// Sizes: n of varchar(n)/char(n)/nvarchar(n)/text(n), 255 for those without n,
 /// 0 for every other type.
 struct DeclaredType {
-  TFieldType type = TFieldType::ftUnknown;
-  int size = 0;
+  TFieldType type = TFieldType::ftUnknown;  ///< ftUnknown for an empty declared type
+  int size = 0;                             ///< characters of a text type, else 0
 };
+/// The DeclaredType of the declared type text `declared`.
 DeclaredType FieldTypeFromDeclared(std::string_view declared);
 
 /// English name of a type for messages ("String", "Integer", ...).
@@ -61,12 +63,16 @@ const char* FieldTypeName(TFieldType t);
 
 }  // namespace vesk::db
 
+/// The definition of one field of a cursor: name, data type and size.
 class TFieldDef {
  public:
+  /// A definition of field `name`.
   TFieldDef(std::string name, TFieldType type, int size)
       : name_(std::move(name)), type_(type), size_(size) {}
 
+  /// The field's name.
   const std::string& Name() const { return name_; }
+  /// The field's data type.
   TFieldType DataType() const { return type_; }
   /// Characters for the string kinds, 0 for the others.
   int Size() const { return size_; }
@@ -77,16 +83,21 @@ class TFieldDef {
   int size_;
 };
 
+/// The field definitions of a cursor, in field order.
 class TFieldDefs {
  public:
+  /// The number of definitions.
   int Count() const { return static_cast<int>(defs_.size()); }
   /// Definition `index` (0-based); vesk::db::DbError outside 0..Count()-1.
   const TFieldDef& Items(int index) const;
+  /// The same as Items.
   const TFieldDef& operator[](int index) const { return Items(index); }
   /// Position of the field named `name` ignoring letter case, -1 when none.
   int IndexOf(std::string_view name) const;
 
+  /// Removes every definition.
   void Clear() { defs_.clear(); }
+  /// Appends `def`.
   void Add(TFieldDef def) { defs_.push_back(std::move(def)); }
 
  private:

@@ -20,10 +20,12 @@ class TCustomComboBox;
 
 namespace vesk::qt {
 
+///@{
 /// The adapter of `widget`, made on first use and living as long as the widget;
 /// for a QComboBox it is a TCustomComboBox. nullptr for nullptr.
 TControl* Control(QWidget* widget);
 TCustomComboBox* ComboBox(QComboBox* combo);
+///@}
 /// The widget behind an adapter; nullptr for anything else (a component made
 /// without Qt) and for nullptr.
 QWidget* Widget(TComponent* component);

@@ -21,6 +21,7 @@ class QrReportForm;
 
 namespace vesk::qt {
 
+/// The dynamic property that marks a child widget as a printable element.
 inline constexpr const char* kQrPrintable = "qrPrintable";
 
 /// The adapter of `form`, made on first use and living as long as the widget;
