@@ -38,6 +38,8 @@ packages=(
   python3-uno
   # fuzz targets (VESK_FUZZ): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
+  # the API reference (the docs target), whose warnings fail the tests
+  doxygen
 )
 
 missing=()
