@@ -43,7 +43,7 @@ class ConvertError : public std::runtime_error {
 /// Process-wide locale settings of the library. Russian defaults; the host may
 /// change them. Nothing reads the process locale behind the host's back.
 struct TFormatSettings {
-  std::string ShortDateFormat = "dd.mm.yyyy";  ///< the date format; also the order dates are parsed in
+  std::string ShortDateFormat = "dd.mm.yyyy";  ///< the date format, and the order dates parse in
   std::string LongTimeFormat = "hh:nn:ss";     ///< the time format of DateTimeToStr and TimeToStr
   std::string ShortTimeFormat = "hh:nn";       ///< the time format of specifier t
   char DateSeparator = '.';                    ///< what "/" in a format stands for
