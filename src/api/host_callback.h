@@ -22,6 +22,7 @@ HostCallback BindHostCallback(void (Host::*method)(AnsiString, void*, void*), Ho
   };
 }
 
+///@{
 /// The error/warning handlers a host installs in an API object (members
 /// Err_Warn_Handler and Err_Warn_Handler_Ex). A plain function binds to them
 /// as well as a lambda that captures the host. The library only forwards the
@@ -30,3 +31,4 @@ using ErrWarnHandler = std::function<void(void* target, void* second, AnsiString
                                           bool flag)>;
 using ErrWarnHandlerEx = std::function<void(void* target, void* second, AnsiString message, AnsiString secondText,
                                             bool flag, AnsiString thirdText, AnsiString fourthText, bool secondFlag)>;
+///@}

@@ -80,8 +80,8 @@ class TStrings {
   /// The lines joined by `delimiter` (no quoting).
   AnsiString Join(std::string_view delimiter) const;
 
-  /// Replaces the lines by those of the file `path` (as SetText);
-  /// std::runtime_error when it cannot be read.
+  /// Replaces the lines by those of the file `path` (as SetText, a UTF-8
+  /// byte-order mark dropped); std::runtime_error when it cannot be read.
   void LoadFromFile(const std::string& path);
   /// Writes Text() to the file `path`; std::runtime_error when it cannot be written.
   void SaveToFile(const std::string& path) const;
