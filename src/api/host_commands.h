@@ -2,9 +2,10 @@
 
 /// @file
 /// Texts of the host commands. The host recognises a command by its exact text,
-/// so these are the workstation's own words and never change. Above each: what
-/// the pointers carry. p1 is always the caller's answer text, empty on entry
-/// unless noted, in which "Error" marks a failure.
+/// so these are the workstation's own words and never change. Above each: the
+/// operation that sends it and what the pointers carry. p1 is always the
+/// caller's answer text, empty on entry unless noted, in which "Error" marks a
+/// failure.
 
 #include <string_view>
 
@@ -19,67 +20,71 @@ inline constexpr std::string_view kHostError = "Error";
 
 namespace host_command {
 
-/// p2 null
+/// Sent by Module_Close_Me; p2 null
 inline constexpr std::string_view kCloseModule = "Закрой меня как модуль";
-/// p2 null
+/// Sent by Module_Refresh_Main_Grid; p2 null
 inline constexpr std::string_view kRefreshMainGrid = "Обнови данные в моем гриде";
-/// p2 AnsiString*: the button's name
+/// Sent by Application_Press_Button; p2 AnsiString*: the button's name
 inline constexpr std::string_view kPressButton = "Хочу нажать кнопку";
-/// p2 TForm**: a cell the host fills
+/// Sent by Get_Main_Form_ptr; p2 TForm**: a cell the host fills
 inline constexpr std::string_view kGetMainForm = "Дай мне указатель на main форму";
-/// p2 TFrame*
+/// Sent by Set_Active_Frame with a frame; p2 TFrame*
 inline constexpr std::string_view kActivateFrameByPointer = "Активируй фрейм по указателю";
-/// p2 AnsiString*: the frame's name
+/// Sent by Set_Active_Frame with a name; p2 AnsiString*: the frame's name
 inline constexpr std::string_view kActivateFrameByName = "Активируй фрейм по имени";
-/// p2 long*: the host writes the current calc id
+/// Sent by dbGet_Main_Grid_Current_CalcID; p2 long*: the host writes the current calc id
 inline constexpr std::string_view kGetCurrentCalcId = "Дай мне текущий calc_id";
-/// p2 long*: the calc id to refresh and make current
+/// Sent by dbSet_Main_Grid_Current_CalcID; p2 long*: the calc id to refresh and make current
 inline constexpr std::string_view kSetCurrentCalcId = "Обнови данные в моем гриде, calc_id прилагается";
-/// p2 TStringList*: the host fills the selected calc ids
+/// Sent by dbGet_Main_Grid_Selected_CalcIDs; p2 TStringList*: the host fills the selected calc ids
 inline constexpr std::string_view kGetSelectedCalcIds = "Дай мне список выделенных calc_id";
-/// p2 TStringList*: the calc ids to select
+/// Sent by dbSet_Main_Grid_Selected_CalcIDs; p2 TStringList*: the calc ids to select
 inline constexpr std::string_view kSetSelectedCalcIds = "Выдели следующие calc_id";
-/// p1 holds the product id; p2 int*: a cell for the host
+/// Sent by Run_Actual_Module_API; p1 holds the product id; p2 int*: a cell for the host
 inline constexpr std::string_view kRunModuleByProduct = "Запусти модуль с Prod_ID";
-/// p2 TDateTime*
+/// Sent by SaveCalcAndOpenByModuleToDate; p2 TDateTime*
 inline constexpr std::string_view kSaveCalcAndOpenByModuleToDate = "SaveCalcAndOpenByModuleToDate";
-/// p2 bool*
+/// Sent by Calc_User_Copy_Paste; p2 bool*
 inline constexpr std::string_view kCopyOrPasteCalc = "Скопируй или вставь расчет";
-/// p2 null; the answer is not read
+/// Sent by Internal_Reload_Err_Warn_Types_List; p2 null; the answer is not read
 inline constexpr std::string_view kReloadErrorTypes = "Обнови выпадающий список с типами ошибок";
-/// p1 holds the error type; p2 TFrame*
+/// Sent by Err_Is_Calc_Error_By_Type_RT; p1 holds the error type; p2 TFrame*
 inline constexpr std::string_view kHasErrorsOfType = "Скажи, есть ли во фрейме ошибки указанного типа?";
-/// p1 holds the error type; p2 TFrame*
+/// Sent by Err_Get_Calc_Errors_By_Type_RT; p1 holds the error type; p2 TFrame*
 inline constexpr std::string_view kErrorTextsOfType = "Хочу,текст ошибок указанного типа";
-/// p2 TFrame*
+/// Sent by Err_Set_False_All_Errors_Warnings; p2 TFrame*
 inline constexpr std::string_view kSetAllErrorsFalse = "Проставь статус false всем ошибкам";
-/// p2 TStringList*: "1" or "0", then the types text
+/// Sent by Err_Set_Visible_Errors_Types; p2 TStringList*: "1" or "0", then the types text
 inline constexpr std::string_view kSetVisibleErrorTypes = "Err_Set_Visible_Errors_Types";
-/// p2 TFrame*
+/// Sent by Err_Get_Shown_Error_Text; p2 TFrame*
 inline constexpr std::string_view kGetShownErrorText = "Err_Get_Shown_Error_Text";
-/// p2 AnsiString*: the request
+/// Sent by Get_Data_From_ORX5_SOAP_Server; p2 AnsiString*: the request
 inline constexpr std::string_view kSoapRequest = "Хочу получить данные с сервера по SOAP";
-/// p2 TStringList*: LNR, z_date
+/// Sent by Get_Agent_Data_From_ORX5_SOAP_Server; p2 TStringList*: LNR, z_date
 inline constexpr std::string_view kSoapAgentData = "Хочу получить данные об агенте с сервера по SOAP";
-/// p2 TStringList*: AgentID, z_date
+/// Sent by Get_Agent_Data_From_ORX5_SOAP_Server_By_AgentID; p2 TStringList*: AgentID, z_date
 inline constexpr std::string_view kSoapAgentDataById = "Хочу получить данные об агенте с сервера по SOAP по AgentID";
-/// p2 TStringList*: BSO_ser, BSO_num, ARM_Agent_ID; the host adds Result
+/// Sent by Check_BSO_From_ORX5_SOAP_Server; p2 TStringList*: BSO_ser, BSO_num,
+/// ARM_Agent_ID; the host adds Result
 inline constexpr std::string_view kSoapCheckBso = "Хочу получить данные о БСО с сервера по SOAP";
-/// p2 TStringList*: as above plus BSO_Type_id
+/// Sent by Check_BSO_From_ORX5_SOAP_Server with a blank type; p2 TStringList*: as above
+/// plus BSO_Type_id
 inline constexpr std::string_view kSoapCheckBsoWithType =
     "Хочу получить данные о БСО с сервера по SOAP, с учетом типа бланка";
-/// p1 holds "ForseFromSrv" or ""; p2 TDateTime*: the host writes it
+/// Sent by Get_And_Check_Server_DateTime; p1 holds "ForseFromSrv" or ""; p2 TDateTime*:
+/// the host writes it
 inline constexpr std::string_view kSoapServerDateTime = "Хочу получить дату с сервера по SOAP";
-/// p2 TStringList*: the host fills name=value lines
+/// Sent by Get_Authenticated_User_Info; p2 TStringList*: the host fills name=value lines
 inline constexpr std::string_view kAuthenticatedUserInfo = "Дай мне информацию об аутентифицированном пользователе";
-/// p2 TStringList*: the document kinds, prefilled
+/// Sent by Get_Data_From_ARM_Form; p2 TStringList*: the document kinds, prefilled
 inline constexpr std::string_view kArmDocumentKinds =
     "Дай мне список возможных вариантов третьего параметра запроса в АРМ";
-/// p2 TStringList*: the host fills the policy series
+/// Sent by Get_Data_From_ARM_Form; p2 TStringList*: the host fills the policy series
 inline constexpr std::string_view kArmPolicySeries = "Дай мне список возможных вариантов серии полиса";
-/// p2 AnsiString*: the host writes the version
+/// Sent by Get_Data_From_ARM_Form; p2 AnsiString*: the host writes the version
 inline constexpr std::string_view kArmXmlVersion = "Скажи мне версию XML для SOAP запроса договора в АРМ";
-/// p2 TStringList*: BSO_ser, BSO_num, BSO_Type_id, Agent_LNR, Agent_DWR
+/// Sent by Check_BSO_From_QLN2; p2 TStringList*: BSO_ser, BSO_num, BSO_Type_id,
+/// Agent_LNR, Agent_DWR
 inline constexpr std::string_view kQln2CheckBso = "Хочу проверить БСО из QLN2 по SOAP";
 
 }  // namespace host_command
