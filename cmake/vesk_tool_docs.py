@@ -48,10 +48,9 @@ def parse_entry(head, text):
     m = re.search(r":\{([^}]*)\}", value)
     if m:
         choices = [c.strip() for c in m.group(1).split(",")]
-    value = re.sub(r":\{[^}]*\}", "", value)
-    value = re.sub(r"\b(REQUIRED|Needs: \S+|Excludes: \S+)\b", "", value)
-    value = re.sub(r"\[[^\]]*\]", "", value)  # defaults such as [vesk-demo]
-    value = value.split()[0] if value.split() else ""
+    # CLI11 writes TYPE[:{choices}][=default] [...] [REQUIRED] [(Env:NAME)] [Needs: ...] [Excludes: ...]
+    value = re.sub(r"\((Env):[^)]*\)|(Needs|Excludes):.*$|\bREQUIRED\b", "", value)
+    value = re.split(r"[\s:=]", value.strip())[0] if value.strip() else ""
     return Entry(spec.split(","), value, choices, text or "")
 
 
@@ -156,7 +155,7 @@ def plain(markdown_text):
 
 
 def manual(root, version, settings):
-    out = [f'.TH VESK 1 "" "vesk {version}" "User Commands"',
+    out = [f'.TH VESK 1 "" "vesk {version}" "User Commands"', ".nh", ".ad l",
            ".SH NAME", "vesk \\- " + roff(root.summary.split(": ", 1)[-1]),
            ".SH SYNOPSIS", "\\fBvesk\\fR [\\fIOPTIONS\\fR] \\fICOMMAND\\fR [\\fIARGUMENTS\\fR]",
            ".SH DESCRIPTION",

@@ -84,7 +84,7 @@ def check_man(source, docs_dir, root):
     out = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True, env=env)
     if out.returncode != 0 or out.stderr.strip():
         problem(f"man -l {page}: exit {out.returncode}: {out.stderr.strip()}")
-    text = re.sub(r".\b", "", out.stdout)  # no overstrike
+    text = re.sub(r".\x08", "", out.stdout)  # no overstrike (bold, underline)
     text = re.sub(r"\s+", " ", text)
     for heading in ("NAME", "SYNOPSIS", "OPTIONS", "COMMANDS", "EXIT STATUS", "ENVIRONMENT"):
         if f" {heading} " not in f" {text} ":

@@ -6,7 +6,7 @@
 The blocks run in a fresh application folder (VESK_APP_DIR, HOME and
 XDG_DATA_HOME new temporary folders) with a new working folder holding the
 source tree's examples/ and kladr/ (the KLADR test extract). A command line
-ending in "# → TEXT" must succeed with TEXT in its standard output; one ending
+ending in "# [note] → TEXT" must succeed with TEXT in its standard output; one ending
 in "# exit N" must end with status N. Prints go to a recording print command.
 """
 
@@ -21,7 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from doc_blocks import read_blocks  # noqa: E402
 
-EXPECT_OUTPUT = re.compile(r"^(?P<cmd>.*?\S)\s+#\s+→\s+(?P<text>.+?)\s*$")
+EXPECT_OUTPUT = re.compile(r"^(?P<cmd>.*?\S)\s+#[^→]*→\s+(?P<text>.+?)\s*$")
 EXPECT_EXIT = re.compile(r"^(?P<cmd>.*?\S)\s+#\s+exit\s+(?P<code>\d+)\b.*$")
 CONTINUED = re.compile(r"(\\|\||&&|\|\|)\s*$")
 HEREDOC = re.compile(r"<<-?\s*'?(\w+)'?")
