@@ -4,7 +4,7 @@
   compile_cpp_blocks.py --source DIR --prefix DIR --work DIR [--sanitize] FILE.md...
 
 Each block is one file, compiled as a consumer would (C++20, the pkg-config
-flags of vesk-qt, which bring vesk-core's and Qt's) with warnings as errors,
+flags of vesk-qt and vesk-report, which bring vesk-core's and Qt's) with warnings as errors,
 and linked into a shared object that may leave no symbol undefined: a block
 calling an operation the libraries do not export fails too.
 """
@@ -22,7 +22,7 @@ from doc_blocks import read_blocks  # noqa: E402
 
 def pkg_config(prefix, *args):
     env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, "lib", "pkgconfig"))
-    return shlex.split(subprocess.check_output(["pkg-config", *args, "vesk-qt"], env=env, text=True))
+    return shlex.split(subprocess.check_output(["pkg-config", *args, "vesk-qt", "vesk-report"], env=env, text=True))
 
 
 def main():
