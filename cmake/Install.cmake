@@ -37,5 +37,7 @@ vesk_install_package()
 # The tool, and the host's shared schema that `vesk init` creates, for hosts
 # that set up a workstation database themselves.
 vesk_install_tool(vesk DATA ${PROJECT_SOURCE_DIR}/sql/host_schema.sql)
+# Its manual and bash completion, made from its help.
+include(cmake/VeskToolDocs.cmake)
 
 include(cmake/Packaging.cmake)

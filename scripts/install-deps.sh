@@ -6,8 +6,8 @@
 set -euo pipefail
 
 packages=(
-  # build
-  g++ cmake ninja-build pkg-config
+  # build; python3 makes `man vesk` and the bash completion from the tool's help
+  g++ cmake ninja-build pkg-config python3
   # core
   libsqlite3-dev unixodbc-dev libpugixml-dev libzip-dev libcurl4-openssl-dev
   libgcrypt20-dev libxml2-dev libjpeg62-turbo-dev libv4l-dev
@@ -28,6 +28,8 @@ packages=(
   poppler-utils libreoffice-writer-nogui
   # the install test builds the examples' Makefiles (pkg-config)
   make
+  # the documentation tests: `man vesk` rendered, its completion run in bash
+  man-db bash
   # Debian packages (scripts/package.sh): dpkg-shlibdeps, and lintian to inspect them
   dpkg-dev fakeroot lintian
   # a certificate for the STARTTLS test

@@ -54,7 +54,7 @@ TEST(CipherSettingsTest, ParsesTheDocumentedForm) {
 }
 
 TEST(CipherSettingsTest, DefaultsAreTheDocumentedValues) {
-  // The defaults in the settings file form, as the README gives them. They
+  // The defaults in the settings file form, as docs/formats.md gives them. They
   // must never change: containers enciphered with them would no longer read.
   const CipherSettings documented = ParseCipherSettings(
       "S0 = C462A5B9E8D703F1\n"

@@ -56,6 +56,8 @@ depends "$dev" "qt6-base-dev"
 
 has "$tool" "usr/bin/vesk"
 has "$tool" "usr/share/vesk/host_schema.sql"
+has "$tool" "usr/share/man/man1/vesk.1.gz"
+has "$tool" "usr/share/bash-completion/completions/vesk"
 depends "$tool" "libvesk0"
 
 echo "== the three unpacked together"

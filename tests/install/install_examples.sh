@@ -20,6 +20,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 echo "== install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for f in lib/libvesk_core.so lib/libvesk_core.so.0 lib/libvesk_qt.so.0 lib/libvesk_report.so.0 bin/vesk share/vesk/host_schema.sql \
+         share/man/man1/vesk.1.gz share/bash-completion/completions/vesk \
          lib/cmake/vesk/vesk-config.cmake lib/pkgconfig/vesk-core.pc lib/pkgconfig/vesk-qt.pc lib/pkgconfig/vesk-report.pc \
          include/vesk/api/Tvesk_api.h include/vesk/db/cursor/query.h include/vesk/ui/qt/install.h \
          include/vesk/report/install.h; do

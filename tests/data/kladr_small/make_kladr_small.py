@@ -2,7 +2,7 @@
 """Writes the small KLADR, STREET and DOMA tables the KLADR tests import.
 
 The published layout: dBASE III, language-driver byte 0, CP866 text, every
-field character (see ../../../README.md, section KLADR, for the layouts).
+field character (see ../../../docs/modules.md, section KLADR).
 SOCRBASE and ALTNAMES are the real tables in ../kladr.
 
 Contents, by level:
