@@ -25,6 +25,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "vesk libraries")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvesk${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# Excel forms from .xls templates and their prints go through LibreOffice Calc,
+# driven through UNO by /usr/bin/python3; the rest of the library works
+# without them, so they are recommended rather than required.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libreoffice-calc-nogui | libreoffice-calc, python3-uno")
 # The linker cache is refreshed through dpkg's ldconfig trigger.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "service library for insurance-calculation modules

@@ -54,6 +54,7 @@ class Statement {
   virtual void Bind(int index, const Variant& value) = 0;
   // Columns of the result; empty for statements that return no rows.
   virtual std::vector<ColumnInfo> Columns() = 0;
+  virtual std::size_t ColumnCount() { return Columns().size(); }
   // Runs the statement and stores its columns and every row in `out`, values
   // in the engine's storage form (replacing what was there).
   virtual void FetchAll(ResultSet& out) = 0;

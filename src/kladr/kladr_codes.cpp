@@ -73,9 +73,16 @@ std::string DisplayText(std::string_view name, std::string_view socr, bool withS
   if (!withSocr) return std::string(name);
   const std::string upper = rtl::UpperCase(socr);
   const bool dot = In(upper, {"Г", "УЛ", "ОБЛ", "ПЕР", "П", "ПЛ", "С", "ТЕР", "ТУП", "Х", "Д", "РЕСП", "РП", "Ш"});
-  if (In(upper, {"Г", "УЛ", "П", "ПЛ", "С", "Х", "Д", "РЕСП", "РП"}))
-    return std::string(socr) + (dot ? "." : "") + " " + std::string(name);
-  return std::string(name) + " " + std::string(socr) + (dot ? "." : "");
+  const bool before = In(upper, {"Г", "УЛ", "П", "ПЛ", "С", "Х", "Д", "РЕСП", "РП"});
+  // Made in one buffer: a list of a city's streets makes one for each.
+  std::string text;
+  text.reserve(name.size() + socr.size() + 2);
+  text.append(before ? socr : name);
+  if (before && dot) text += '.';
+  text += ' ';
+  text.append(before ? name : socr);
+  if (!before && dot) text += '.';
+  return text;
 }
 
 }  // namespace vesk::kladr

@@ -406,9 +406,12 @@ class Layouter final : public EvalContext {
           line = 0;
         }
         line_ = ++line;
-        printedByNode_[static_cast<std::size_t>(node.id)].push_back(snapshots_.size());
+        auto& printed = printedByNode_[static_cast<std::size_t>(node.id)];
+        printed.push_back(snapshots_.size());
         snapshots_.push_back(Positions());
+        pending_ = {node.band, &printed};
         PrintBand(node.band);
+        pending_ = {};
         for (const DataNode* detail : node.details) {
           RunData(*detail);
           Position(node, rows[k]);
@@ -613,13 +616,13 @@ class Layouter final : public EvalContext {
 
   void PrintBand(const Band* band, int depth = 0) {
     if (!band || !band->visible || depth > 50) return;
-    if (band->startNewPage && !PageIsFresh()) NewPage();
+    if (band->startNewPage && !PageIsFresh()) BreakPageBefore(band);
     Rendered r = Render(*band);
     double needed = r.height;
     const Band* child = ChildOf(*band);
     if (child && band->keepChild && child->visible) needed += Render(*child).height;
     if (y_ + needed > bottom_ + 0.01 && !PageIsFresh()) {
-      NewPage();
+      BreakPageBefore(band);
       r = Render(*band);  // page numbers changed
     }
     Place(std::move(r), y_);
@@ -665,6 +668,21 @@ class Layouter final : public EvalContext {
     if (tree_->overlay) PlaceFixed(tree_->overlay, page_->topMargin * kPxPerMm + tree_->overlay->top);
   }
 
+  // A data row is recorded before its band renders (the band may show a
+  // total that includes it). When the band moves to the next page, the row is
+  // taken back while the page it left ends, so that it counts in the totals of
+  // the page it prints on, not in the footer of the one before.
+  void BreakPageBefore(const Band* band) {
+    if (pending_.band != band || pending_.rows->empty()) {
+      NewPage();
+      return;
+    }
+    const std::size_t row = pending_.rows->back();
+    pending_.rows->pop_back();
+    NewPage();
+    pending_.rows->push_back(row);
+  }
+
   void NewPage() {
     if (out_.pages.size() > 100000) throw ExpressionError("the report grows beyond 100000 pages");
     EndPage(false);
@@ -694,6 +712,12 @@ class Layouter final : public EvalContext {
   const std::vector<std::size_t>* scope_ = nullptr;
   const DataNode* defaultAggregateNode_ = nullptr;
   std::vector<const Band*> reprint_;
+  // The data band being printed and the printed rows its current row was just
+  // added to.
+  struct PendingRow {
+    const Band* band = nullptr;
+    std::vector<std::size_t>* rows = nullptr;
+  } pending_;
   std::map<const ReportObject*, std::vector<TextPiece>> pieces_;
   std::map<const ReportObject*, ExprPtr> expressions_;
   std::set<std::string> notes_;

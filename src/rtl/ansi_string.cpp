@@ -183,8 +183,10 @@ char32_t LowerChar(char32_t c) {
   return c;
 }
 
-std::string UpperCase(std::string_view s) { return MapCase(s, UpperChar); }
-std::string LowerCase(std::string_view s) { return MapCase(s, LowerChar); }
+// Through lambdas rather than function pointers, so that the per-character
+// map is inlined into the loop.
+std::string UpperCase(std::string_view s) { return MapCase(s, [](char32_t c) { return UpperChar(c); }); }
+std::string LowerCase(std::string_view s) { return MapCase(s, [](char32_t c) { return LowerChar(c); }); }
 
 namespace {
 
@@ -232,6 +234,36 @@ std::string TrimRight(std::string_view s) {
   return std::string(s);
 }
 
+namespace {
+
+// Where the ASCII `pattern` first occurs in `s` from `pos` on, letters
+// compared ignoring case; npos when nowhere. Candidates are found with memchr
+// on the pattern's first byte that has no other case (or on its first letter
+// in either case), so most of the text is never compared byte by byte.
+std::size_t FindAsciiText(std::string_view s, std::string_view pattern, std::size_t pos) {
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const auto letter = [&](char c) { return fold(c) >= 'A' && fold(c) <= 'Z'; };
+  std::size_t anchor = 0;
+  while (anchor < pattern.size() && letter(pattern[anchor])) ++anchor;
+  if (anchor == pattern.size()) anchor = 0;
+  const char upper = fold(pattern[anchor]);
+  const char lower = letter(upper) ? static_cast<char>(upper + 32) : upper;
+  for (std::size_t i = pos + anchor; i < s.size();) {
+    std::size_t at = s.find(upper, i);
+    if (lower != upper) at = std::min(at, s.find(lower, i));
+    if (at == std::string_view::npos) break;
+    const std::size_t start = at - anchor;
+    if (start + pattern.size() <= s.size() &&
+        std::equal(pattern.begin(), pattern.end(), s.begin() + static_cast<std::ptrdiff_t>(start),
+                   [&](char a, char b) { return fold(a) == fold(b); }))
+      return start;
+    i = at + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase) {
   if (from.empty()) return std::string(s);
   std::string out;
@@ -244,15 +276,19 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
     out.append(s.substr(start));
     return out;
   }
-  // Plain ASCII text without a match, the usual case, needs no decoding.
-  const auto ascii = [](std::string_view t) {
-    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
-  const auto sameAscii = [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-  };
-  if (ascii(s) && ascii(from) && std::search(s.begin(), s.end(), from.begin(), from.end(), sameAscii) == s.end())
-    return std::string(s);
+  // An ASCII pattern is matched on the bytes: no other character has an ASCII
+  // capital, and no byte of a longer UTF-8 sequence is ASCII, so this finds
+  // what the code point comparison below would, without decoding the text.
+  if (std::all_of(from.begin(), from.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::size_t copied = 0;
+    for (std::size_t at = FindAsciiText(s, from, 0); at != std::string_view::npos;
+         at = FindAsciiText(s, from, copied)) {
+      out.append(s.substr(copied, at - copied)).append(to);
+      copied = at + from.size();
+    }
+    out.append(s.substr(copied));
+    return out;
+  }
   // Compare code point by code point, so a match never depends on the byte
   // length of either case.
   std::vector<std::size_t> offsets;

@@ -23,6 +23,10 @@ lacks() {  # package file, path pattern
 depends() {  # package file, expected text in Depends
   dpkg-deb -f "$1" Depends | grep -qF -- "$2" || fail "$(basename "$1") does not depend on $2: $(dpkg-deb -f "$1" Depends)"
 }
+recommends() {  # package file, expected text in Recommends
+  dpkg-deb -f "$1" Recommends | grep -qF -- "$2" ||
+    fail "$(basename "$1") does not recommend $2: $(dpkg-deb -f "$1" Recommends)"
+}
 
 runtime=$(package libvesk0)
 dev=$(package libvesk-dev)
@@ -42,6 +46,8 @@ lacks "$runtime" "libvesk_core.so$"
 depends "$runtime" "libsqlite3-0"
 depends "$runtime" "libodbc2"
 depends "$runtime" "libqt6widgets6"
+recommends "$runtime" "libreoffice-calc-nogui | libreoffice-calc"
+recommends "$runtime" "python3-uno"
 
 has "$dev" "usr/include/vesk/api/Tvesk_api.h"
 has "$dev" "usr/include/vesk/db/cursor/query.h"

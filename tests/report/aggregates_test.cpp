@@ -136,5 +136,47 @@ TEST_F(ReportAggregatesTest, GroupRunningDetailAndGrandTotalsMatchTheRows) {
   EXPECT_EQ(master->RecNo(), 5);  // the caller's cursor is back where it stood
 }
 
+TEST_F(ReportAggregatesTest, APageFooterTotalsTheRowsPrintedOnItsPage) {
+  // Rows of several heights, so that a row often does not fit below the last
+  // one and moves to the next page: it belongs to that page's total.
+  Exec("create table sales (id integer, amount integer, tall varchar(200))");
+  std::string values;
+  for (int id = 1; id <= 60; ++id)
+    values += (values.empty() ? "" : ",") + ("(" + std::to_string(id) + "," + std::to_string(id * 10) + ",'" +
+                                             std::string(static_cast<std::size_t>(id % 5) * 12, 'x') + "')");
+  Exec("insert into sales values " + values);
+  TADOQuery* sales = Cursor("select * from sales order by id");
+  const report::ReportTemplate t = report::ReadFr3(
+      R"(<TfrxReport><TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297">
+  <TfrxMasterData Name="MasterData1" Height="40" Top="10" Stretched="True" DataSet="UserData" DataSetName="UserData">
+    <TfrxMemoView Name="Row" Left="0" Top="0" Width="60" Height="40" StretchMode="smActualHeight" Text="[UserData.&#34;amount&#34;]"/>
+    <TfrxMemoView Name="Tall" Left="70" Top="0" Width="20" Height="40" StretchMode="smActualHeight" Text="[UserData.&#34;tall&#34;]"/>
+  </TfrxMasterData>
+  <TfrxPageFooter Name="PageFooter1" Height="30" Top="100">
+    <TfrxMemoView Name="PageTotal" Left="0" Top="0" Width="300" Height="20" Text="[SUM(&#60;UserData.&#34;amount&#34;&#62;,MasterData1)]|[COUNT(MasterData1)]"/>
+  </TfrxPageFooter>
+</TfrxReportPage></TfrxReport>)",
+      {});
+  const report::PreparedReport out = report::LayOut(t, {{"UserData", sales}}, {});
+  ASSERT_GT(out.pages.size(), 2u);
+  double all = 0;
+  for (std::size_t p = 0; p < out.pages.size(); ++p) {
+    double sum = 0, rows = 0;
+    std::vector<double> footer;
+    for (const auto& o : out.pages[p].objects) {
+      if (o.object->name == "Row") {
+        sum += o.text.toDouble();
+        ++rows;
+      }
+      if (o.object->name == "PageTotal") footer = Numbers(o.text);
+    }
+    all += sum;
+    ASSERT_EQ(footer.size(), 2u) << "page " << p + 1;
+    EXPECT_EQ(footer[0], sum) << "page " << p + 1;
+    EXPECT_EQ(footer[1], rows) << "page " << p + 1;
+  }
+  EXPECT_EQ(all, 18300);  // every row printed once: 10 + 20 + ... + 600
+}
+
 }  // namespace
 }  // namespace vesk::test

@@ -88,6 +88,10 @@ TEST(AnsiString, ReplaceAll) {
       {"aaa", "aa", "b", false, "ba"},
       {"abc", "", "x", true, "abc"},
       {"Ÿ", "ÿ", "y", true, "y"},
+      // An ASCII pattern among Cyrillic letters, in any case, at both ends.
+      {"getdate() где Имя=GETDATE()", "GetDate()", "Now()", true, "Now() где Имя=Now()"},
+      {"aAa", "aa", "b", true, "ba"},
+      {"ıI ſS", "i", "-", true, "ı- ſS"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ReplaceAll(c.s, c.from, c.to, c.ignoreCase), c.expected) << c.s << " / " << c.from;

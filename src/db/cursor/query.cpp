@@ -75,7 +75,37 @@ void TADOQuery::SetConnection(TADOConnection* connection) {
 
 void TADOQuery::SetSQLText(std::string_view text) {
   Close();
-  sql_.SetText(text);
+  if (text.find('\r') == std::string_view::npos) {
+    text_.assign(text);
+    lines_ = Lines::Pending;
+  } else {
+    // Lone CRs become CR LF in the lines, so that a "--" comment still ends
+    // where its line does.
+    sql_.SetText(text);
+    lines_ = Lines::Statement;
+  }
+}
+
+void TADOQuery::MakeLines() const {
+  if (lines_ != Lines::Pending) return;
+  sql_.SetText(text_);
+  lines_ = Lines::Made;
+}
+
+TStrings& TADOQuery::SQL() {
+  MakeLines();
+  lines_ = Lines::Statement;  // the caller may edit them from here on
+  return sql_;
+}
+
+const TStrings& TADOQuery::SQL() const {
+  MakeLines();
+  return sql_;
+}
+
+const std::string& TADOQuery::StatementText() {
+  if (lines_ == Lines::Statement) text_ = sql_.Text();
+  return text_;
 }
 
 void TADOQuery::SetProperty(std::string_view name, const Variant& value) {
@@ -99,12 +129,13 @@ void TADOQuery::Open() {
   if (Active()) return;
   if (!connection_) throw DbError(ErrorCategory::Connection, "The cursor has no connection");
   vesk::db::Driver& driver = connection_->driver();
-  const std::string text = sql_.Text();
-  if (vesk::rtl::Trim(text).empty()) throw DbError(ErrorCategory::Statement, "The cursor has no statement text");
+  const std::string& text = StatementText();
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
+    throw DbError(ErrorCategory::Statement, "The cursor has no statement text");
 
   std::unique_ptr<vesk::db::Statement> stmt = driver.Prepare(text);
   // Why: a cursor on an UPDATE would run it just to find there is no result.
-  if (stmt->Columns().empty())
+  if (stmt->ColumnCount() == 0)
     throw DbError(ErrorCategory::Statement, "The statement does not return a result set");
   for (std::size_t i = 0; i < parameters_.size(); ++i) stmt->Bind(static_cast<int>(i) + 1, parameters_[i]);
   result_ = connection_->TakeResultBuffer();

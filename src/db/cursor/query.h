@@ -63,11 +63,11 @@ class TADOQuery {
 
   /// The statement lines; the statement is their Text. Change them while the
   /// cursor is closed (SetSQLText closes it).
-  TStrings& SQL() { return sql_; }
+  TStrings& SQL();
   /// The statement lines, read-only.
-  const TStrings& SQL() const { return sql_; }
+  const TStrings& SQL() const;
   /// The statement: the lines joined with CR LF.
-  AnsiString SQLText() const { return sql_.Text(); }
+  AnsiString SQLText() const { return SQL().Text(); }
   /// Replaces the statement, closing the cursor.
   void SetSQLText(std::string_view text);
 
@@ -213,8 +213,21 @@ class TADOQuery {
   void SetPosition(int row);
   int RowCount() const;
 
+  // The statement text as Open runs it.
+  const std::string& StatementText();
+  void MakeLines() const;
+
   TADOConnection* connection_ = nullptr;
-  TStringList sql_;
+  // A text given to SetSQLText is kept as it is and split into lines only
+  // when SQL() is asked for: most cursors never look at their lines.
+  enum class Lines : std::uint8_t {
+    Pending,   // text_ is the statement; sql_ is not made yet
+    Made,      // text_ is the statement; sql_ holds its lines
+    Statement  // sql_ is the statement (SQL() handed it out for editing)
+  };
+  mutable TStringList sql_;
+  mutable Lines lines_ = Lines::Statement;
+  std::string text_;
   std::vector<Variant> parameters_;
   bool param_check_ = true;
   TLockType lock_type_ = TLockType::ltOptimistic;

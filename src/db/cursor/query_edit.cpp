@@ -71,7 +71,7 @@ void TADOQuery::CheckEditable(const char* operation) {
 
   std::vector<bool> fromTable;
   for (const vesk::db::ColumnInfo& c : result_.columns) fromTable.push_back(!c.baseTable.empty());
-  const vesk::db::TableInstances instances = vesk::db::ResolveTableInstances(sql_.Text(), base.baseTable, fromTable);
+  const vesk::db::TableInstances instances = vesk::db::ResolveTableInstances(StatementText(), base.baseTable, fromTable);
   if (std::find(fromTable.begin(), fromTable.end(), true) != fromTable.end() &&
       std::equal(fromTable.begin(), fromTable.end(), instances.foreign.begin()))
     throw DbError(ErrorCategory::Cursor, std::string("Cannot ") + operation + " this cursor: it reads table '" +

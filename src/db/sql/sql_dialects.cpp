@@ -12,13 +12,19 @@ namespace {
 
 using rtl::ReplaceAll;
 
+// Whether the statement may name a date function to adapt: they are all
+// called without arguments. Most statements pass unchanged, without a copy.
+bool CallsWithoutArguments(std::string_view s) { return s.find("()") != std::string_view::npos; }
+
 // The embedded database: Jet SQL printed for SQLite.
 class AccessDialect final : public SqlDialect {
  public:
   AccessDialect() : SqlDialect(kDialectAccess) {}
   bool EmbeddedFile() const override { return true; }
   JetTarget JetSql() const override { return JetTarget::Sqlite; }
-  std::string AdaptDateFunctions(std::string s) const override { return ReplaceAll(s, "GetDate()", "Now()", true); }
+  std::string AdaptDateFunctions(std::string s) const override {
+    return CallsWithoutArguments(s) ? ReplaceAll(s, "GetDate()", "Now()", true) : s;
+  }
   std::string_view CurrentDateTime() const override { return "Now()"; }
   std::string AddSeconds(std::string_view seconds, std::string_view date) const override {
     return "DateAdd('s'," + std::string(seconds) + "," + std::string(date) + ")";
@@ -36,7 +42,9 @@ class AccessDialect final : public SqlDialect {
 class MsSqlDialect final : public SqlDialect {
  public:
   MsSqlDialect() : SqlDialect(kDialectMsSql) {}
-  std::string AdaptDateFunctions(std::string s) const override { return ReplaceAll(s, "Now()", "GetDate()", true); }
+  std::string AdaptDateFunctions(std::string s) const override {
+    return CallsWithoutArguments(s) ? ReplaceAll(s, "Now()", "GetDate()", true) : s;
+  }
   void AppendDateLiteral(std::string& out, TDateTime value) const override {
     // ISO 8601 with the T: read the same whatever DATEFORMAT says.
     const rtl::DateParts d = rtl::DecodeDate(value);
@@ -67,7 +75,8 @@ class OracleDialect final : public SqlDialect {
     return out + "\"";
   }
   std::string AdaptDateFunctions(std::string s) const override {
-    return ReplaceAll(ReplaceAll(s, "GetDate()", "sysdate", true), "Now()", "sysdate", true);
+    return CallsWithoutArguments(s) ? ReplaceAll(ReplaceAll(s, "GetDate()", "sysdate", true), "Now()", "sysdate", true)
+                                    : s;
   }
   void AppendDateLiteral(std::string& out, TDateTime value) const override {
     const rtl::DateParts d = rtl::DecodeDate(value);

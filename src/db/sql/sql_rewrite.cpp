@@ -73,14 +73,20 @@ void AddSuffixes(std::string& s, const std::vector<std::string>& names, const st
   for (auto it = ends.rbegin(); it != ends.rend(); ++it) s.insert(*it, suffix);
 }
 
+// Trimmed like rtl::Trim, without a copy when there is nothing to trim (the
+// usual case).
+void TrimInPlace(std::string& s) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return;
+  s = vesk::rtl::Trim(s);
+}
+
 }  // namespace
 
 AnsiString vesk_api::dbReplaseSpravochnikTablesInString(AnsiString statement) {
-  const auto started = std::chrono::steady_clock::now();
-  const std::string adapted = vesk::db::DialectFor(db_dialect_).AdaptDateFunctions(std::move(statement));
-  std::string s;
-  s.reserve(adapted.size() + 2);
-  s.append(1, ' ').append(adapted).append(1, ' ');
+  const bool logged = vesk::api::Process().advanced_logging;
+  const auto started = logged ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+  std::string s = vesk::db::DialectFor(db_dialect_).AdaptDateFunctions(std::move(statement));
 
   if (substitution_ && module_id_ > 0) {
     std::string suffix(1, '_');
@@ -121,12 +127,13 @@ AnsiString vesk_api::dbReplaseSpravochnikTablesInString(AnsiString statement) {
     substitution_ = true;
   }
 
-  if (vesk::api::Process().advanced_logging) {
+  if (logged) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     Internal_SetLastError("Информация: ReplaseSpravochnikTablesInString " + s + " время: " + std::to_string(ms));
   }
-  return vesk::rtl::Trim(s);
+  TrimInPlace(s);
+  return s;
 }
 
 AnsiString vesk_api_011::dbReplaseSpravochnikTableNamesByMeatData(AnsiString statement) {

@@ -63,11 +63,11 @@ std::string QuoteText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '\'';
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
+  for (std::size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'')) {
+    out.append(text.substr(0, quote + 1)).append(1, '\'');
+    text.remove_prefix(quote + 1);
   }
-  out += '\'';
+  out.append(text).append(1, '\'');
   return out;
 }
 

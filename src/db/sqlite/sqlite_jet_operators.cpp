@@ -175,38 +175,50 @@ bool LikeMatch(std::u32string_view p, std::size_t pi, std::u32string_view s, std
   return si == s.size();
 }
 
-// A pattern of plain characters and '_' around at most one run of '%' (as
-// "50%%%00000000", KLADR's children of a code), against a value whose
-// characters at the compared places are ASCII: the beginning and the end are
-// compared byte by byte up to the first difference, without folding the whole
-// value. nullopt when the pattern has classes or more '%' runs, or a compared
-// byte is not ASCII: the general match decides then.
-std::optional<bool> SimpleMatch(std::u32string_view p, std::string_view text) {
-  std::size_t runStart = p.size(), runEnd = p.size();
-  for (std::size_t k = 0; k < p.size(); ++k) {
-    if (p[k] == W('[')) return std::nullopt;
-    if (p[k] != W('%')) continue;
-    if (runStart == p.size()) {
-      runStart = k;
-      for (runEnd = k; runEnd < p.size() && p[runEnd] == W('%');) ++runEnd;
-    } else if (k >= runEnd) {
-      return std::nullopt;
+// A LIKE pattern folded once per statement, with the shape SimpleMatch reads
+// worked out once too: the rows of a scan then only compare.
+struct LikePattern {
+  explicit LikePattern(std::u32string p) : folded(std::move(p)), runStart(folded.size()), runEnd(folded.size()) {
+    for (std::size_t k = 0; k < folded.size(); ++k) {
+      if (folded[k] == W('[')) simple = false;
+      if (folded[k] != W('%')) continue;
+      if (runStart == folded.size()) {
+        runStart = k;
+        for (runEnd = k; runEnd < folded.size() && folded[runEnd] == W('%');) ++runEnd;
+      } else if (k >= runEnd) {
+        simple = false;
+      }
     }
   }
-  const std::size_t tail = p.size() - runEnd;
+
+  std::u32string folded;
+  bool simple = true;  // plain characters and '_' around at most one run of '%'
+  std::size_t runStart, runEnd;  // the run of '%' (both the size when there is none)
+};
+
+// A simple pattern (as "50%%%00000000", KLADR's children of a code) against a
+// value whose characters at the compared places are ASCII: the beginning and
+// the end are compared byte by byte up to the first difference, without
+// folding the whole value. nullopt when the pattern is not simple or a
+// compared byte is not ASCII: the general match decides then.
+std::optional<bool> SimpleMatch(const LikePattern& pattern, std::string_view text) {
+  if (!pattern.simple) return std::nullopt;
+  const std::u32string& p = pattern.folded;
+  const std::size_t tail = p.size() - pattern.runEnd;
   // Fewer bytes than the pattern's fixed characters: fewer characters too.
-  if (text.size() < runStart + tail) return false;
-  const auto same = [&](char32_t pc, char c) -> std::optional<bool> {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) return std::nullopt;
-    return pc == W('_') || pc == JetAsciiWeight(byte);
+  if (text.size() < pattern.runStart + tail) return false;
+  const auto compare = [](const char32_t* pc, const char* t, std::size_t n) -> std::optional<bool> {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto byte = static_cast<unsigned char>(t[i]);
+      if (byte >= 0x80) return std::nullopt;
+      if (pc[i] != W('_') && pc[i] != JetAsciiWeight(byte)) return false;
+    }
+    return true;
   };
-  for (std::size_t i = 0; i < runStart; ++i)
-    if (const auto m = same(p[i], text[i]); !m || !*m) return m;
-  for (std::size_t j = 0; j < tail; ++j)
-    if (const auto m = same(p[runEnd + j], text[text.size() - tail + j]); !m || !*m) return m;
+  if (const auto m = compare(p.data(), text.data(), pattern.runStart); !m || !*m) return m;
+  if (const auto m = compare(p.data() + pattern.runEnd, text.data() + text.size() - tail, tail); !m || !*m) return m;
   // Without a '%' the value has exactly the pattern's characters.
-  return runStart < p.size() || text.size() == p.size();
+  return pattern.runStart < p.size() || text.size() == p.size();
 }
 
 // jet_like(value, pattern[, escape]); the escape character is the engine's
@@ -219,18 +231,20 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
     escape = e[0];
   }
-  const auto* kept = static_cast<const std::u32string*>(sqlite3_get_auxdata(ctx, 1));
-  std::unique_ptr<std::u32string> folded;
-  if (kept == nullptr) folded = std::make_unique<std::u32string>(Folded(TextArg(argv[1])));
+  const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+  std::unique_ptr<LikePattern> made;
+  if (kept == nullptr) made = std::make_unique<LikePattern>(Folded(TextArg(argv[1])));
+  const LikePattern& pattern = kept != nullptr ? *kept : *made;
   const std::string_view text = TextArg(argv[0]);
   // SQLite may free the kept pattern at once: not used after this.
   const auto keepPattern = [&] {
-    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+    if (made) sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
   };
   if (!escape) {
-    if (const auto fixed = SimpleMatch(kept != nullptr ? *kept : *folded, text)) {
+    if (const auto fixed = SimpleMatch(pattern, text)) {
+      const bool match = *fixed;
       keepPattern();
-      return sqlite3_result_int(ctx, *fixed ? -1 : 0);
+      return sqlite3_result_int(ctx, match ? -1 : 0);
     }
   }
   std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
@@ -251,7 +265,7 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     longValue = Folded(text);
   }
   const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
-  const bool match = LikeMatch(kept != nullptr ? *kept : *folded, 0, value, 0, escape);
+  const bool match = LikeMatch(pattern.folded, 0, value, 0, escape);
   keepPattern();
   sqlite3_result_int(ctx, match ? -1 : 0);
 }

@@ -23,6 +23,7 @@ class SqliteStatement final : public Statement {
   int ParameterCount() override;
   void Bind(int index, const Variant& value) override;
   std::vector<ColumnInfo> Columns() override;
+  std::size_t ColumnCount() override { return static_cast<std::size_t>(sqlite3_column_count(lease_.stmt)); }
   void FetchAll(ResultSet& out) override;
   int Execute() override;
 
