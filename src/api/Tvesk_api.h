@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "api/host_callback.h"
@@ -236,6 +238,32 @@ class vesk_api {
 
   template <class T>
   T ReadTypedValue(int& err, const AnsiString& statement, int fieldIndex, T failValue);
+
+  // The one shape of an operation: the error code set to 0, the body, and one
+  // exit that turns what the body throws into 255 with the failure's text
+  // (after the form's prefix) in the log and `failValue` as the result.
+  // Operations that address the internal tables by their stored names take
+  // kStoredNames: the dictionary table-name substitution is off for the call.
+  // Defined in api/api_call.h.
+  enum class TableNames { Substituted, Stored };
+  struct OperationForm {
+    TableNames names;
+    std::string_view failurePrefix;
+  };
+  static constexpr OperationForm kStoredNames{TableNames::Stored, {}};
+  template <class R, class Body>
+  R Operation(int& err, OperationForm form, R failValue, Body&& body);
+  template <class Body>
+  void Operation(int& err, OperationForm form, Body&& body);
+  template <class R, class Body>
+    requires(!std::is_same_v<R, OperationForm>)
+  R Operation(int& err, R failValue, Body&& body) {
+    return Operation(err, OperationForm{}, std::move(failValue), std::forward<Body>(body));
+  }
+  template <class Body>
+  void Operation(int& err, Body&& body) {
+    Operation(err, OperationForm{}, std::forward<Body>(body));
+  }
 
   // Switches the dictionary table-name substitution off for a scope and
   // restores the previous value on every way out.

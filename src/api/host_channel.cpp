@@ -3,6 +3,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/host_commands.h"
 #include "api/vcl_types.h"
 
@@ -12,7 +13,7 @@ namespace vesk::api {
 
 AnsiString SendHostCommand(vesk_api_003& api, int& err, std::string_view command, void* payload, AnsiString answer) {
   api.Universal_Func(err, AnsiString(command), &answer, payload);
-  if (answer == kHostError) err = 255;
+  if (answer == kHostError) err = kFailed;
   return answer;
 }
 
@@ -21,12 +22,13 @@ AnsiString SendHostCommand(vesk_api_003& api, int& err, std::string_view command
 using vesk::api::SendHostCommand;
 
 void vesk_api_003::Universal_Func(int& err, AnsiString command, void* p1, void* p2) {
-  err = 0;
-  if (!host_callback_) {
-    err = 255;
-    return;
-  }
-  vesk::api::GuardedVoid(*this, err, [&] { host_callback_(std::move(command), p1, p2); });
+  Operation(err, [&] {
+    if (!host_callback_) {
+      err = vesk::api::kFailed;
+      return;
+    }
+    host_callback_(std::move(command), p1, p2);
+  });
 }
 
 void vesk_api_003::Module_Close_Me(int& err) { SendHostCommand(*this, err, hc::kCloseModule, nullptr); }
@@ -38,17 +40,17 @@ void vesk_api_005::Application_Press_Button(int& err, AnsiString button) {
 }
 
 TForm* vesk_api_006::Get_Main_Form_ptr(int& err) {
-  err = 0;
   TForm* cell = nullptr;
   SendHostCommand(*this, err, hc::kGetMainForm, &cell);
   // A host that failed (or threw) after writing the cell hands back no form.
-  return err == 0 ? cell : nullptr;
+  return err == vesk::api::kOk ? cell : nullptr;
 }
 
 void vesk_api_024::Set_Active_Frame(int& err, TFrame* frame, AnsiString name) {
-  err = 0;
-  if (frame != nullptr)
-    SendHostCommand(*this, err, hc::kActivateFrameByPointer, frame);
-  else if (!name.empty())
-    SendHostCommand(*this, err, hc::kActivateFrameByName, &name);
+  Operation(err, [&] {
+    if (frame != nullptr)
+      SendHostCommand(*this, err, hc::kActivateFrameByPointer, frame);
+    else if (!name.empty())
+      SendHostCommand(*this, err, hc::kActivateFrameByName, &name);
+  });
 }

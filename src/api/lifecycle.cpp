@@ -8,6 +8,7 @@
 #include "api/Tvesk_api.h"
 #include "api/process_state.h"
 #include "api/working_folder.h"
+#include "api/error_codes.h"
 #include "crypto/hash_library.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
@@ -15,6 +16,7 @@
 #include "print/transliteration.h"
 
 using vesk::api::Process;
+using vesk::api::kOk;
 
 vesk_api::vesk_api(int moduleId, vesk_api* parent)
     : module_id_(moduleId), connection_(std::make_unique<TADOConnection>()) {
@@ -23,7 +25,7 @@ vesk_api::vesk_api(int moduleId, vesk_api* parent)
 
   connection_string_ = parent->connection_string_;
   db_dialect_ = parent->db_dialect_;
-  int err = 0;
+  int err = kOk;
   dbConnect(err);  // a failure is already in the log
 
   SubstitutionOff off(*this);
@@ -33,7 +35,7 @@ vesk_api::vesk_api(int moduleId, vesk_api* parent)
       "mm.versiya_meta_data=md.versiya and mm.id_produkta=md.id_product where mm.[id]=" +
           std::to_string(moduleId) + " and md.deleted=0",
       0);
-  if (err != 0) meta_data_id_ = 0;
+  if (err != kOk) meta_data_id_ = 0;
 }
 
 vesk_api::~vesk_api() {
@@ -45,7 +47,7 @@ vesk_api::~vesk_api() {
   if (verbose)
     ReportByClass("Информация: vesk_api::~vesk_api cursors->Count=" + std::to_string(cursors_.size()));
   while (!cursors_.empty()) {
-    int err = 0;
+    int err = kOk;
     dbCloseCursor(err, cursors_.front());
     if (verbose)
       ReportByClass("Информация: vesk_api::~vesk_api CloseCursor cursors->Count=" +
@@ -134,9 +136,9 @@ vesk_api_010::vesk_api_010(int moduleId, vesk_api_010* parent, bool debugMode, H
     : vesk_api_009(moduleId, parent, debugMode, std::move(hostCallback), hostObject) {
   class_level_ = 10;
   if (parent == nullptr) return;
-  int err = 0;
+  int err = kOk;
   TADOQuery* q = dbGetCursor(err, "select * from _vesk_Piloti_ where (status=2) or (status=1 and ABS(activated)=1)", 1, 1);
-  if (err != 0) return;
+  if (err != kOk) return;
   try {
     for (q->First(); !q->Eof(); q->Next())
       pilot_list_.SetValue(q->FieldByName("name").AsString(), q->FieldByName("status").AsString());

@@ -10,23 +10,27 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
+#include "db/bound_statement.h"
 #include "store/write_transaction.h"
 
 namespace vesk::api {
 
 // Runs `body` (check and insert through `api`'s statements) under the anchor
-// lock and commits; an anchor statement or a body that fails (err != 0 or a
-// throw) rolls everything back. Returns what `body` returns.
+// lock (`anchorUpdate` with `anchorValues` bound) and commits; an anchor
+// statement or a body that fails (err != 0 or a throw) rolls everything back.
+// Returns what `body` returns.
 template <class Body>
-auto WithAnchorLock(vesk_api& api, TADOConnection& connection, const std::string& anchorUpdate, int& err,
-                    Body&& body) {
+auto WithAnchorLock(vesk_api& api, TADOConnection& connection, const std::string& anchorUpdate,
+                    const std::vector<Variant>& anchorValues, int& err, Body&& body) {
   vesk::store::WriteTransaction transaction(connection);
-  api.dbExecuteQuery(err, anchorUpdate);
-  if (err != 0) return decltype(body())();
+  vesk::db::ExecuteBound(api, err, anchorUpdate, anchorValues);
+  if (err != kOk) return decltype(body())();
   auto result = std::forward<Body>(body)();
-  if (err == 0) transaction.Commit();
+  if (err == kOk) transaction.Commit();
   return result;
 }
 

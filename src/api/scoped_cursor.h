@@ -3,6 +3,7 @@
 // A cursor of an API object given back with dbCloseCursor on every way out.
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 
 namespace vesk::api {
 
@@ -19,9 +20,16 @@ class ScopedCursor {
   TADOQuery* operator->() const { return cursor_; }
   TADOQuery& operator*() const { return *cursor_; }
 
+  // Hands the cursor over to the caller, who gives it back with dbCloseCursor.
+  TADOQuery* Release() {
+    TADOQuery* cursor = cursor_;
+    cursor_ = nullptr;
+    return cursor;
+  }
+
   // Closes now; `err` gets dbCloseCursor's code. Later calls do nothing.
   void Close(int& err) {
-    err = 0;
+    err = kOk;
     if (cursor_ == nullptr) return;
     TADOQuery* cursor = cursor_;
     cursor_ = nullptr;

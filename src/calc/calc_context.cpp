@@ -5,52 +5,59 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
+#include "db/bound_statement.h"
+
+using vesk::api::kOk;
 
 int vesk_api_001::dbGetCurrentKategoriyaID(int& err) {
-  err = 0;
-  const int productId = dbGetCurrentProductID(err);
-  // Without the product the category query would ask for product 0 and report success.
-  if (err != 0) return 0;
-  return dbGetIntFromQuery(err, "select id_kategoriya from _vesk_produkti_ where [id]=" + std::to_string(productId), 0);
+  return Operation(err, 0, [&] {
+    const int productId = dbGetCurrentProductID(err);
+    // Without the product the category query would ask for product 0 and report success.
+    if (err != kOk) return 0;
+    return vesk::db::ReadBound<int>(*this, err, "select id_kategoriya from _vesk_produkti_ where [id]=?", {productId});
+  });
 }
 
 namespace {
 
-// The name getters' one pattern: the id from its getter, then the first column
-// of the name query; the last error code is the caller's.
-template <class IdGetter>
-AnsiString ReadContextName(vesk_api_004& api, int& err, IdGetter&& getId, const char* nameQuery) {
-  err = 0;
-  return vesk::api::Guarded(api, err, AnsiString(), [&] {
-    const int id = getId(err);
-    if (err != 0) return AnsiString();
-    return api.dbGetStringFromQuery(err, nameQuery + std::to_string(id), 0);
-  });
+// The name getters' one pattern: the id from its getter (`err` its code),
+// then the first column of the name query for it.
+AnsiString ContextName(vesk_api& api, int& err, int id, const char* nameQuery) {
+  if (err != kOk) return {};
+  return vesk::db::ReadBound<AnsiString>(api, err, nameQuery, {id});
 }
 
 }  // namespace
 
 AnsiString vesk_api_004::dbGetCurrentProduct(int& err) {
-  return ReadContextName(*this, err, [this](int& e) { return dbGetCurrentProductID(e); },
-                         "select [name] from _vesk_produkti_ where [id]=");
+  return Operation(err, AnsiString(), [&] {
+    return ContextName(*this, err, dbGetCurrentProductID(err), "select [name] from _vesk_produkti_ where [id]=?");
+  });
 }
 
 AnsiString vesk_api_004::dbGetCurrentPartner(int& err) {
-  return ReadContextName(*this, err, [this](int& e) { return dbGetCurrentPartnerID(e); },
-                         "select [name] from _vesk_partneri_ where [id]=");
+  return Operation(err, AnsiString(), [&] {
+    return ContextName(*this, err, dbGetCurrentPartnerID(err), "select [name] from _vesk_partneri_ where [id]=?");
+  });
 }
 
 AnsiString vesk_api_004::dbGetCurrentRabMesto(int& err) {
-  return ReadContextName(*this, err, [this](int& e) { return dbGetCurrentRabMestoID(e); },
-                         "select [name] from _vesk_rabochee_mesto_ where [id]=");
+  return Operation(err, AnsiString(), [&] {
+    return ContextName(*this, err, dbGetCurrentRabMestoID(err),
+                       "select [name] from _vesk_rabochee_mesto_ where [id]=?");
+  });
 }
 
 AnsiString vesk_api_004::dbGetCurrentRabMestoPrefix(int& err) {
-  return ReadContextName(*this, err, [this](int& e) { return dbGetCurrentRabMestoID(e); },
-                         "select [prefix] from _vesk_rabochee_mesto_ where [id]=");
+  return Operation(err, AnsiString(), [&] {
+    return ContextName(*this, err, dbGetCurrentRabMestoID(err),
+                       "select [prefix] from _vesk_rabochee_mesto_ where [id]=?");
+  });
 }
 
 AnsiString vesk_api_004::dbGetCurrentKategoriya(int& err) {
-  return ReadContextName(*this, err, [this](int& e) { return dbGetCurrentKategoriyaID(e); },
-                         "select [name] from _vesk_kategorii_ where [id]=");
+  return Operation(err, AnsiString(), [&] {
+    return ContextName(*this, err, dbGetCurrentKategoriyaID(err), "select [name] from _vesk_kategorii_ where [id]=?");
+  });
 }

@@ -3,7 +3,11 @@
 #include <charconv>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 #include "rtl/ansi_string.h"
+
+using vesk::api::kFailed;
+using vesk::api::kOk;
 
 namespace vesk::calc {
 
@@ -19,20 +23,20 @@ std::optional<long long> ParseDecimalId(std::string_view text) {
 }
 
 std::optional<std::string> CurrentUserIdForInsert(vesk_api_001& api, int& err, std::string_view operation) {
-  int readErr = 0;
+  int readErr = kOk;
   const AnsiString text = api.vrGetVariable(readErr, AnsiString(kCurrentUserVariable), 0, 0, 0, 0, 0, 0);
   const std::string prefix = std::string(operation) + ": ";
-  if (readErr != 0) {
+  if (readErr != kOk) {
     api.Internal_SetLastError(prefix + "не удалось прочитать идентификатор текущего пользователя (" +
                               std::string(kCurrentUserVariable) + "), расчёт не записан");
-    err = 255;
+    err = kFailed;
     return std::nullopt;
   }
   const auto id = ParseDecimalId(text);
   if (!id) {
     api.Internal_SetLastError(prefix + "идентификатор текущего пользователя (" + std::string(kCurrentUserVariable) +
                               ") не является целым числом: \"" + text + "\", расчёт не записан");
-    err = 255;
+    err = kFailed;
     return std::nullopt;
   }
   return std::to_string(*id);

@@ -6,9 +6,12 @@
 
 #include "api/Tvesk_api.h"
 #include "api/host_commands.h"
+#include "api/error_codes.h"
 
 namespace hc = vesk::api::host_command;
 using vesk::api::SendHostCommand;
+using vesk::api::kFailed;
+using vesk::api::kOk;
 
 namespace {
 
@@ -39,11 +42,11 @@ class QuestionTimer {
 bool vesk_api_018::Err_Is_Calc_Error_By_Type_RT(int& err, AnsiString typeName, TFrame* frame) {
   QuestionTimer timer(*this, "Err_Is_Calc_Error_By_Type_RT", true);
   const AnsiString answer = SendHostCommand(*this, err, hc::kHasErrorsOfType, frame, typeName);
-  if (err != 0) return false;
+  if (err != kOk) return false;
   const auto count = vesk::rtl::TryStrToInt64(answer);
   if (!count) {
     Internal_SetLastError("Err_Is_Calc_Error_By_Type_RT: хост ответил не числом: \"" + answer + "\"");
-    err = 255;
+    err = kFailed;
     return false;
   }
   return *count != 0;
@@ -52,7 +55,7 @@ bool vesk_api_018::Err_Is_Calc_Error_By_Type_RT(int& err, AnsiString typeName, T
 AnsiString vesk_api_018::Err_Get_Calc_Errors_By_Type_RT(int& err, AnsiString typeName, TFrame* frame) {
   QuestionTimer timer(*this, "Err_Get_Calc_Errors_By_Type_RT", debug_mode_);
   AnsiString answer = SendHostCommand(*this, err, hc::kErrorTextsOfType, frame, typeName);
-  return err == 0 ? answer : AnsiString();
+  return err == kOk ? answer : AnsiString();
 }
 
 void vesk_api_018::Err_Set_False_All_Errors_Warnings(int& err, TFrame* frame) {
@@ -69,5 +72,5 @@ void vesk_api_024::Err_Set_Visible_Errors_Types(int& err, AnsiString types, bool
 
 AnsiString vesk_api_024::Err_Get_Shown_Error_Text(int& err, TFrame* frame) {
   AnsiString answer = SendHostCommand(*this, err, hc::kGetShownErrorText, frame);
-  return err == 0 ? answer : AnsiString();
+  return err == kOk ? answer : AnsiString();
 }

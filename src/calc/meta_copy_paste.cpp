@@ -2,10 +2,12 @@
 // source in two global variables, the paste moves every value whose column
 // has the same logical name (meta_column_name) in both versions.
 
+#include <stdexcept>
 #include <string>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/host_commands.h"
 #include "api/scoped_cursor.h"
 #include "db/cursor/query.h"
@@ -13,6 +15,8 @@
 #include "rtl/ansi_string.h"
 
 namespace hc = vesk::api::host_command;
+using vesk::api::kFailed;
+using vesk::api::kOk;
 using vesk::api::ScopedCursor;
 using vesk::db::CheckIdentifier;
 
@@ -37,31 +41,23 @@ std::string MappingQuery(int sourceMetaData, int targetMetaData) {
 }  // namespace
 
 void vesk_api_002::On_Meta_Data_Row_Copy(int& err, int calcId) {
-  err = 0;
-  int ignored = 0;
-  vrSetVariable(ignored, kCopyMetaDataVariable, std::to_string(meta_data_id_), 0, 0, 0, 0, 0, 0);
-  vrSetVariable(ignored, kCopyCalcVariable, std::to_string(calcId), 0, 0, 0, 0, 0, 0);
+  Operation(err, [&] {
+    int ignored = kOk;  // the copy is a convenience: a failure shows only in the log
+    vrSetVariable(ignored, kCopyMetaDataVariable, std::to_string(meta_data_id_), 0, 0, 0, 0, 0, 0);
+    vrSetVariable(ignored, kCopyCalcVariable, std::to_string(calcId), 0, 0, 0, 0, 0, 0);
+  });
 }
 
 void vesk_api_002::On_Meta_Data_Row_Paste(int& err, int calcId) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
-    int readErr = 0;
+  Operation(err, [&] {
+    int readErr = kOk;
     const int sourceMetaData =
         vesk::rtl::StrToIntDef(vrGetVariable(readErr, kCopyMetaDataVariable, 0, 0, 0, 0, 0, 0), 0);
     const int sourceCalc = vesk::rtl::StrToIntDef(vrGetVariable(readErr, kCopyCalcVariable, 0, 0, 0, 0, 0, 0), 0);
-    if (sourceMetaData <= 0 || sourceCalc <= 0) {
-      Internal_SetLastError("Нечего копировать");
-      err = 255;
-      return;
-    }
-    if (meta_data_id_ <= 0 || calcId <= 0) {
-      Internal_SetLastError("Некуда копировать");
-      err = 255;
-      return;
-    }
+    if (sourceMetaData <= 0 || sourceCalc <= 0) throw std::runtime_error("Нечего копировать");
+    if (meta_data_id_ <= 0 || calcId <= 0) throw std::runtime_error("Некуда копировать");
     ScopedCursor mapping(*this, dbGetCursor(err, MappingQuery(sourceMetaData, meta_data_id_), 1, 1));
-    if (err != 0) return;
+    if (err != kOk) return;
     for (mapping->First(); !mapping->Eof(); mapping->Next()) {
       try {
         // Why checked: the names come from the registry and are placed in statements.
@@ -71,13 +67,13 @@ void vesk_api_002::On_Meta_Data_Row_Paste(int& err, int calcId) {
         const std::string tt = CheckIdentifier(mapping->FieldByName("t_t").AsString());
         const std::string ct = CheckIdentifier(mapping->FieldByName("c_t").AsString());
         const std::string cidt = CheckIdentifier(mapping->FieldByName("cid_t").AsString());
-        int rowErr = 0;
+        int rowErr = kOk;
         ScopedCursor source(*this, dbGetCursor(rowErr, "select [" + cf + "] from " + tf + " where [" + cidf +
                                                            "]=" + std::to_string(sourceCalc), 1, 1));
-        if (rowErr != 0) throw std::runtime_error(LastMessage());
+        if (rowErr != kOk) throw std::runtime_error(LastMessage());
         ScopedCursor target(*this, dbGetCursor(rowErr, "select [" + ct + "],[" + cidt + "] from " + tt + " where [" +
                                                            cidt + "]=" + std::to_string(calcId), 0, 1));
-        if (rowErr != 0) throw std::runtime_error(LastMessage());
+        if (rowErr != kOk) throw std::runtime_error(LastMessage());
         if (source->IsEmpty()) throw std::runtime_error("On_Meta_Data_Row_Paste: в " + tf + " нет строки расчёта " +
                                                         std::to_string(sourceCalc));
         if (target->IsEmpty()) throw std::runtime_error("On_Meta_Data_Row_Paste: в " + tt + " нет строки расчёта " +
@@ -88,8 +84,8 @@ void vesk_api_002::On_Meta_Data_Row_Paste(int& err, int calcId) {
         target->Fields(0).SetAsVariant(source->Fields(0).AsVariant());
         target->Post();
       } catch (const std::exception& e) {
-        Internal_SetLastError(e.what());
-        err = 255;
+        Internal_SetLastError(e.what());  // the other columns are copied still
+        err = kFailed;
       }
     }
   });

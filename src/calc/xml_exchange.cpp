@@ -8,8 +8,7 @@
 #include "calc/xml_handoff.h"
 
 void vesk_api_019::Analyse_and_Load_XML_f(int& err, AnsiString path) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     // No host running for this user is not detected as a failure.
     if (!vesk::calc::SendToHandoff(path))
       Internal_SetLastError("Информация: Analyse_and_Load_XML_f: хост не слушает, путь " + path + " не передан");
@@ -17,8 +16,7 @@ void vesk_api_019::Analyse_and_Load_XML_f(int& err, AnsiString path) {
 }
 
 void vesk_api_019::Analyse_and_Load_XML_x(int& err, AnsiString text) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     TStringList lines;
     lines.SetText(text);
     const std::string path = (std::filesystem::path(working_folder_) / "Analyse_and_Load_XML_temp_file.xml").string();

@@ -69,8 +69,7 @@ void AssignText(TField& field, std::string text) {
 }  // namespace
 
 void vesk_api_002::XML_Save_Query_Row(int& err, pugi::xml_node element, TADOQuery* cursor, AnsiString filter) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (!element) throw std::invalid_argument("XML_Save_Query_Row: не передан XML-элемент");
     if (cursor == nullptr) throw std::invalid_argument("XML_Save_Query_Row: не передан курсор");
     const FieldFilter taken(filter);
@@ -85,9 +84,8 @@ void vesk_api_002::XML_Save_Query_Row(int& err, pugi::xml_node element, TADOQuer
 }
 
 void vesk_api_002::XML_Load_Query_Row(int& err, pugi::xml_node element, TADOQuery* cursor, AnsiString filter) {
-  err = 0;
   std::vector<std::unique_ptr<vesk::api::ScopedCursor>> parts;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (!element) throw std::invalid_argument("XML_Load_Query_Row: не передан XML-элемент");
     if (cursor == nullptr) throw std::invalid_argument("XML_Load_Query_Row: не передан курсор");
     const FieldFilter taken(filter);
@@ -96,7 +94,7 @@ void vesk_api_002::XML_Load_Query_Row(int& err, pugi::xml_node element, TADOQuer
     if (statements.empty()) targets.push_back(cursor);
     for (const std::string& statement : statements) {
       TADOQuery* part = dbGetCursor(err, statement, 0, 1);
-      if (err != 0) throw std::runtime_error("XML_Load_Query_Row: " + LastMessage());
+      if (err != vesk::api::kOk) throw std::runtime_error("XML_Load_Query_Row: " + LastMessage());
       parts.push_back(std::make_unique<vesk::api::ScopedCursor>(*this, part));
       targets.push_back(part);
     }

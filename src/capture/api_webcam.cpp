@@ -4,6 +4,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "capture/capture_facility.h"
 #include "capture/jpeg_codec.h"
 #include "db/connection.h"
@@ -12,6 +13,9 @@
 #include "ui/ui_services.h"
 #include "ui/webcam_model.h"
 
+using vesk::api::kFailed;
+using vesk::api::kOk;
+
 namespace {
 
 constexpr const char* kRememberedCamera = "_vesk_global_last_used_web_cam_";
@@ -19,8 +23,7 @@ constexpr const char* kRememberedCamera = "_vesk_global_last_used_web_cam_";
 }  // namespace
 
 void vesk_api_029::WebCam_Get_Picture(int& err, TStream* stream) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (stream == nullptr) throw std::invalid_argument("WebCam_Get_Picture: не задан поток");
     stream->SetSize(0);
     stream->SetPosition(0);
@@ -29,11 +32,11 @@ void vesk_api_029::WebCam_Get_Picture(int& err, TStream* stream) {
     if (connection_ && connection_->Connected()) {
       remembered = vesk::ui::WebCamModel::RememberedCamera{
           [this] {
-            int varErr = 0;  // never read: a camera not remembered is no failure
+            int varErr = kOk;  // never read: a camera not remembered is no failure
             return vrGetVariable(varErr, kRememberedCamera, 0, 0, 0, 0, 0, 0);
           },
           [this](const AnsiString& text) {
-            int varErr = 0;
+            int varErr = kOk;
             vrSetVariable(varErr, kRememberedCamera, text, 0, 0, 0, 0, 0, 0);
           }};
     }
@@ -43,7 +46,7 @@ void vesk_api_029::WebCam_Get_Picture(int& err, TStream* stream) {
     vesk::ui::Current().RunWebCamDialog(dialog);
     if (dialog.Outcome() != vesk::ui::WebCamModel::Result::Ok || dialog.Picture().Empty()) {
       Internal_SetLastError("WebCam_Get_Picture - нажали отмену (закрыли окно)");
-      err = 255;
+      err = kFailed;
       return;
     }
     const std::vector<std::uint8_t> jpeg = vesk::capture::EncodeJpeg(dialog.Picture(), 100);

@@ -11,6 +11,9 @@
 #include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
 #include "schema/internal_tables.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -27,7 +30,7 @@ bool ReturnsRows(const std::string& sql) {
 
 std::string InitDatabase(Session& s) {
   auto& api = s.Api();
-  int err = 0;
+  int err = kOk;
   std::vector<std::string> made;
   if (!s.HasTable("_vesk_calcs_")) {
     api.dbExecuteQueryGO(err, kHostSchemaSql);
@@ -80,7 +83,7 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
   sql->callback([&g, statement] {
     Session s(g);
     auto& api = s.Api();
-    int err = 0;
+    int err = kOk;
     if (ReturnsRows(*statement)) {
       TADOQuery* q = api.dbGetCursor(err, *statement, 1, 1);
       s.Check(err, "the statement failed");
@@ -103,7 +106,7 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
   next->add_option("name", *name)->required();
   next->callback([&g, name] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     // The library makes a missing generator on first use (start 1, step 1);
     // a mistyped name should not pass unnoticed. The draw itself tells
     // whether it made the generator: a look beforehand would let two
@@ -121,9 +124,9 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
   create->callback([&g, name, start, step] {
     if (*step == 0) throw CommandFailure{"--step 0: the generator would give the same number forever", kExitUsage};
     Session s(g);
-    int err = 0;
+    int err = kOk;
     s.Api().dbCreateGenerator(err, *name, *start, *step);
-    if (err == 2) throw CommandFailure{"generator " + *name + " exists already", 2};
+    if (err == vesk::api::kGeneratorExists) throw CommandFailure{"generator " + *name + " exists already", err};
     s.Check(err, "creating generator " + *name + " failed");
   });
   auto* drop = gen->add_subcommand("drop", "delete a generator");
@@ -134,7 +137,7 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
         s.Count("select count(*) from _Vesk_Generators_ where Table_name=" + vesk::db::QuoteText(*name),
                 "looking up generator " + *name + " failed") == 0)
       throw CommandFailure{"generator " + *name + " does not exist", kExitMissing};
-    int err = 0;
+    int err = kOk;
     s.Api().dbDeleteGenerator(err, *name);
     s.Check(err, "deleting generator " + *name + " failed");
   });

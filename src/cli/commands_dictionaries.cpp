@@ -12,6 +12,9 @@
 #include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
 #include "ui/ui_services.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -36,9 +39,9 @@ void AddDbfImport(CLI::App& app, GlobalOptions& g) {
     Session s(g);
     vesk_api_032& api = s.Api();  // with --module, module dictionaries go to its metadata version
     vesk::ui::ScopedUiServices terminal(std::make_unique<TerminalUi>());
-    int err = 0;
+    int err = kOk;
     api.Internal_Load_Dics_From_DBF(err, *folder, *table, *prefix, *dictionary, *msDriver);
-    if (err != 0) throw CommandFailure{"importing " + *folder + " failed: " + api.LastMessage(), err};
+    if (err != kOk) throw CommandFailure{"importing " + *folder + " failed: " + api.LastMessage(), err};
   });
 }
 
@@ -48,7 +51,7 @@ void AddGlobalDic(CLI::App& app, GlobalOptions& g) {
   auto* list = dic->add_subcommand("list", "the global dictionaries and their tables");
   list->callback([&g] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     TADOQuery* q = s.Api().dbGetCursor(
         err,
         "select d.[id], d.Dic_name, d.db_name, t.Table_Name from _vesk_global_dics_ d left join "
@@ -66,7 +69,7 @@ void AddGlobalDic(CLI::App& app, GlobalOptions& g) {
   create->add_option("--db-file", *file, "its own database in the system folder (embedded kind only)");
   create->callback([&g, name, file] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     s.Api().glDic_Create_Empty_DB(err, *name, *file);
     s.Check(err, "creating the global dictionary " + *name + " failed");
   });
@@ -94,10 +97,10 @@ void AddCopyTable(CLI::App& app, GlobalOptions& g) {
       throw CommandFailure{"copying " + *source + " onto itself: give --as another name or --to-db another file",
                            kExitUsage};
     vesk_api_032 target(0, nullptr, false, HostCallback(), nullptr, nullptr);
-    int err = 0;
+    int err = kOk;
     target.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + *toDb, vesk::db::kDialectAccess);
     target.dbConnect(err);
-    if (err != 0) throw CommandFailure{"opening " + *toDb + " failed: " + target.LastMessage(), err};
+    if (err != kOk) throw CommandFailure{"opening " + *toDb + " failed: " + target.LastMessage(), err};
     vesk::ui::ScopedUiServices terminal(std::make_unique<TerminalUi>());
     s.Api().Internal_Copy_Table_From_API_to_API(err, &s.Api(), *source, where->empty() ? "" : "where " + *where,
                                                 &target, *as, true);

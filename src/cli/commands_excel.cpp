@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "print/excel.h"
@@ -15,6 +16,8 @@
 #include "print/xlsx/cell_reference.h"
 #include "rtl/ansi_string.h"
 #include "rtl/temporary_folder.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -65,7 +68,7 @@ void AddExcelCommands(CLI::App& app, GlobalOptions& g) {
     auto& api = ModuleApi(s);
     RequireStoredFile(s, a->templateId);
     RequireCalculation(s, a->calcId);
-    int err = 0;
+    int err = kOk;
     const std::string name = api.dbGetFileNameInStore(err, a->templateId);
     s.Check(err, "reading the template");
     if (name.empty()) throw CommandFailure{"stored file " + std::to_string(a->templateId) + " has no name", 1};

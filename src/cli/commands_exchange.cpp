@@ -11,6 +11,9 @@
 #include "cli/output.h"
 #include "db/cursor/query.h"
 #include "rtl/date_time.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -42,7 +45,7 @@ void AddModuleCommands(CLI::App& app, GlobalOptions& g) {
       if (!parsed) throw CommandFailure{"not a date: " + *date + " (dd.mm.yyyy)", kExitUsage};
       when = *parsed;
     }
-    int err = 0;
+    int err = kOk;
     const int id = s.Api().Internal_GetActualModuleId(err, *product, *partner, when);
     s.Check(err, "no module");
     if (id <= 0) throw CommandFailure{"no module of \"" + *product + "\" is valid at that date", kExitMissing};
@@ -66,7 +69,7 @@ void AddModuleCommands(CLI::App& app, GlobalOptions& g) {
     Session s(g);
     auto child = ChildApi(s);
     vesk_api_032& api = child ? *child : s.Api();
-    int err = 0;
+    int err = kOk;
     PrintValue("status", std::to_string(api.Pilot_Get_Status(err, *name)), g.format);
   });
 }
@@ -82,14 +85,14 @@ void AddXmlCommands(CLI::App& app, GlobalOptions& g) {
   save->add_option("--filter", *filter, "fields between #, EXCLUDE inverts (default: every field)");
   save->callback([&g, statement, filter] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     TADOQuery* q = s.Api().dbGetCursor(err, *statement, 1, 1);
     s.Check(err, "the query failed");
     pugi::xml_document doc;
     pugi::xml_node row = doc.append_child("row");
     const bool empty = q->IsEmpty();
     if (!empty) s.Api().XML_Save_Query_Row(err, row, q, *filter);
-    int closeErr = 0;
+    int closeErr = kOk;
     s.Api().dbCloseCursor(closeErr, q);
     if (empty) throw CommandFailure{"the query gives no row", kExitMissing};
     s.Check(err, "saving the row failed");
@@ -104,7 +107,7 @@ void AddXmlCommands(CLI::App& app, GlobalOptions& g) {
   send->callback([&g, file] {
     RequireFile(*file);
     Session s(g, false);
-    int err = 0;
+    int err = kOk;
     s.Api().Analyse_and_Load_XML_f(err, std::filesystem::absolute(*file).string());
     s.Check(err, "sending failed");
     const bool heard = s.Api().LastMessage().find("хост не слушает") == std::string::npos;

@@ -13,6 +13,9 @@
 #include "rtl/code_page.h"
 #include "rtl/replacing_file.h"
 #include "rtl/stream.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -31,7 +34,7 @@ void RequireHashLibrary(vesk_api_032& api) {
   const std::string reason = vesk::crypto::HashLibraryLoadError();
   throw CommandFailure{std::string("the GOST hash plug-in ") + vesk::crypto::kHashLibraryName +
                            " is not loaded" + (reason.empty() ? "" : ": " + reason),
-                       255};
+                       vesk::api::kFailed};
 }
 
 // An XML file as text: UTF-16 by its byte-order mark, else UTF-8, or
@@ -68,7 +71,7 @@ std::string ArchivePassword() {
 // the whole entry came out, so a failure leaves `out` as it was.
 void UnpackToFile(Session& s, const std::string& archive, const std::string& password, const std::string& out) {
   vesk::rtl::ReplacingFile replacement(out);
-  int err = 0;
+  int err = kOk;
   {
     TFileStream target(replacement.Path(), TFileStream::fmOpenWrite);
     s.Api().FlexCompress_Streams(err, &target, archive, password, false);
@@ -96,7 +99,7 @@ void AddHashCommands(CLI::App& app, GlobalOptions& g) {
     Session s(g, false);
     RequireHashLibrary(s.Api());
     const std::string bytes = input->empty() ? *text : ReadFileBytes(*input);
-    int err = 0;
+    int err = kOk;
     const WideString digest = s.Api().GOSTHash(err, vesk::rtl::Utf8ToUtf16(bytes));
     s.Check(err, "hashing failed");
     PrintValue("hash", vesk::rtl::Utf16ToUtf8(digest), g.format);
@@ -110,7 +113,7 @@ void AddHashCommands(CLI::App& app, GlobalOptions& g) {
     RequireFile(*file);
     Session s(g, false);
     RequireHashLibrary(s.Api());
-    int err = 0;
+    int err = kOk;
     const WideString digest = s.Api().GOSTHashXML(err, ReadXmlFile(*file));
     s.Check(err, "hashing failed");
     PrintValue("digest", vesk::rtl::Utf16ToUtf8(digest), g.format);
@@ -123,7 +126,7 @@ void AddHashCommands(CLI::App& app, GlobalOptions& g) {
     RequireFile(*file);
     Session s(g, false);
     RequireHashLibrary(s.Api());
-    int err = 0;
+    int err = kOk;
     const bool valid = s.Api().GOSTHashCheckXML(err, ReadXmlFile(*file));
     s.Check(err, "checking failed");
     PrintValue("valid", valid ? "valid" : "invalid", g.format);
@@ -143,7 +146,7 @@ void AddArchiveCommands(CLI::App& app, GlobalOptions& g) {
     const std::string password = ArchivePassword();
     Session s(g, false);
     TFileStream source(*input, TFileStream::fmOpenRead);
-    int err = 0;
+    int err = kOk;
     s.Api().FlexCompress_Streams(err, &source, *archive, password, true);
     s.Check(err, "packing failed");
   });

@@ -14,6 +14,9 @@
 #include "kladr/separated_address.h"
 #include "rtl/ansi_string.h"
 #include "rtl/string_list.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -25,9 +28,9 @@ constexpr const char* kDictionary = "КЛАДР";
 // for "КЛАДР" and found none.
 std::string GlobalDictionaries(Session& s) {
   if (!s.HasTable("_vesk_global_dics_")) return "the database has no global dictionaries";
-  int err = 0;
+  int err = kOk;
   TADOQuery* q = s.Api().dbGetCursor(err, "select Dic_name from _vesk_global_dics_ where deleted=0 order by Dic_name", 1, 1);
-  if (err != 0) return "the global dictionaries cannot be listed";
+  if (err != kOk) return "the global dictionaries cannot be listed";
   std::string names;
   for (q->First(); !q->Eof(); q->Next()) names += (names.empty() ? "\"" : ", \"") + q->FieldByName("Dic_name").AsString() + "\"";
   s.Api().dbCloseCursor(err, q);
@@ -38,9 +41,9 @@ std::string GlobalDictionaries(Session& s) {
 // for and which there are; a lookup refused at a level without the value
 // (the library gives no reason) says which levels have it.
 void CheckLookup(Session& s, int err, const std::string& what, int level = -1, int levels = 0) {
-  if (err == 0) return;
+  if (err == kOk) return;
   const std::string reason = s.Api().LastMessage();
-  if (err == 6)
+  if (err == vesk::api::kKladrNotReady)
     throw CommandFailure{what + ": no usable KLADR dictionary: the lookups read the global dictionary \"" +
                              kDictionary + "\" (vesk global-dic create " + kDictionary + "); " + GlobalDictionaries(s) +
                              (reason.empty() ? "" : " (" + reason + ")"),
@@ -55,9 +58,9 @@ void CheckLookup(Session& s, int err, const std::string& what, int level = -1, i
 // The level the lookup reads CODE at: --level, else the code's own.
 int EffectiveLevel(vesk_api_032& api, const std::string& code, int level) {
   if (level >= 0) return level;
-  int err = 0;
+  int err = kOk;
   const int own = api.KLADR_Get_Level(err, code);
-  return err == 0 ? own : -1;
+  return err == kOk ? own : -1;
 }
 
 // A subcommand that prints one value the lookup reads for CODE, at --level
@@ -74,9 +77,9 @@ CLI::App* AddValueCommand(CLI::App& kladr, GlobalOptions& g, const std::string& 
   command->add_option("--level", *level, "the level to read the code at, 0 to 6 (default: the code's own)");
   command->callback([&g, name, what, levels, lookup = std::move(lookup), code, level] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const std::string value = lookup(s.Api(), err, *code, *level);
-    if (err != 0)
+    if (err != kOk)
       CheckLookup(s, err, "reading the " + what + " of '" + *code + "' failed", EffectiveLevel(s.Api(), *code, *level),
                   levels);
     PrintValue(name, value, g.format);
@@ -101,9 +104,9 @@ void AddChildren(CLI::App& kladr, GlobalOptions& g) {
   children->callback([&g, code, level, filter, bare] {
     Session s(g);
     TStringList names, codes;
-    int err = 0;
+    int err = kOk;
     s.Api().KLADR_Get_Lists(err, &names, &codes, *code, *level, !*bare, *filter);
-    if (err != 0)
+    if (err != kOk)
       CheckLookup(s, err, "listing the children of '" + *code + "' failed", EffectiveLevel(s.Api(), *code, *level), 5);
     Table t{{"name", "code"}, {}};
     for (int i = 0; i < names.Count(); ++i) t.rows.push_back({Value::Text(names[i]), Value::Text(codes[i])});
@@ -138,7 +141,7 @@ void AddHouse(CLI::App& kladr, GlobalOptions& g) {
   house->add_option("house", *number, "the house number as written: 12, 12А, 8/2, 12к2, 12стр2")->required();
   house->callback([&g, street, number] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const std::string code = s.Api().KLADR_Get_Dom_Code(err, *street, *number);
     CheckLookup(s, err, "looking up house '" + *number + "' failed");
     if (code.empty())
@@ -188,9 +191,9 @@ void AddAddress(CLI::App& kladr, GlobalOptions& g) {
       }
       list.Add(item);
     }
-    int err = 0;
+    int err = kOk;
     const std::string text = s.Api().KLADR_Get_Print_Address_By_Separated(err, &list);
-    if (err != 6) s.Check(err, "printing the address failed");  // 6: no KLADR tables, which printing needs not
+    if (err != vesk::api::kKladrNotReady) s.Check(err, "printing the address failed");  // printing needs no KLADR tables
     PrintValue("address", text, g.format);
   });
 }

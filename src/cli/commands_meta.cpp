@@ -11,6 +11,9 @@
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
 #include "rtl/replacing_file.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -18,7 +21,7 @@ vesk_api_032& ModuleApi(Session& s) {
   // The session opened the module's object and refused a module that does not exist.
   const int module = s.Options().moduleId;
   if (module == 0) throw CommandFailure{"give --module: the command works on a module's metadata version", kExitUsage};
-  int err = 0;
+  int err = kOk;
   if (s.Api().dbGetCurrentMetaDataID(err) <= 0)
     throw CommandFailure{"module " + std::to_string(module) + " has no metadata version (its versiya_meta_data names "
                              "no row of _vesk_meta_data_)",
@@ -49,9 +52,9 @@ void AddRegistryCommands(CLI::App& app, GlobalOptions& g) {
   reg->callback([&g, table, calcIdColumn, dictionary] {
     Session s(g);
     vesk_api_032* api = &ModuleApi(s);
-    int err = 0;
+    int err = kOk;
     api->Internal_Generate_Simple_Meta_Data(err, *table, *calcIdColumn, *dictionary);
-    if (err != 0) throw CommandFailure{"registering " + *table + " failed: " + api->LastMessage(), err};
+    if (err != kOk) throw CommandFailure{"registering " + *table + " failed: " + api->LastMessage(), err};
     const int id = api->dbGetIntFromQuery(
         err,
         "select id from _vesk_meta_data_tables_ where deleted=0 and id_meta_data=" +
@@ -73,12 +76,12 @@ void AddRegistryCommands(CLI::App& app, GlobalOptions& g) {
     Session s(g);
     vesk_api_032& api = s.Api();
     TStringList lines;
-    int err = 0;
+    int err = kOk;
     AnsiString column;
     if (*kind == "create") column = api.Internal_Generate_Create_Table_Script(err, *table, &lines);
     if (*kind == "indexes") api.Internal_Generate_Indexes_Table_Script(err, *table, &lines);
     if (*kind == "insert") column = api.Internal_Generate_Insert_Data_Table_Script(err, *table, &lines);
-    if (err != 0) {
+    if (err != kOk) {
       const std::string reason = api.LastMessage();
       throw CommandFailure{"the " + *kind + " script of " + *table + " failed" +
                                (column.empty() ? "" : " at column " + column + " (its type has no script form)") +
@@ -114,9 +117,9 @@ void AddDicCommands(CLI::App& app, GlobalOptions& g) {
   catAdd->add_option("--namespace", *nameSpace, "namespace")->required();
   catAdd->callback([&g, name, nameSpace] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const int catalogId = s.Api().dbSimpleDic_AddDicCatalog(err, *name, *nameSpace);
-    if (err == 0 || err == 4) PrintValue("catalog_id", std::to_string(catalogId), g.format);
+    if (err == kOk || err == vesk::api::kDuplicateCatalog) PrintValue("catalog_id", std::to_string(catalogId), g.format);
     s.Check(err, "adding dictionary " + *name + " failed");
   });
   auto* catList = catalog->add_subcommand("list", "list the dictionaries (of --namespace)");
@@ -124,7 +127,7 @@ void AddDicCommands(CLI::App& app, GlobalOptions& g) {
   catList->callback([&g, nameSpace] {
     Session s(g);
     s.Api().Internal_SimpleDic_CheckAndCreateShema(false);
-    int err = 0;
+    int err = kOk;
     const std::string where = nameSpace->empty() ? "" : " and namespace=" + vesk::db::QuoteText(*nameSpace);
     TADOQuery* q = s.Api().dbGetCursor(
         err, "select [id],[name],namespace from _Vesk_simple_dic_catalog_ where deleted=0" + where + " order by [id]",
@@ -136,7 +139,7 @@ void AddDicCommands(CLI::App& app, GlobalOptions& g) {
   catDelete->add_option("--namespace", *nameSpace, "namespace")->required();
   catDelete->callback([&g, id, nameSpace] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     s.Api().dbSimpleDic_DeleteDicCatalog(err, *id, *nameSpace);
     s.Check(err, "deleting dictionary " + std::to_string(*id) + " failed");
   });
@@ -153,9 +156,9 @@ void AddDicCommands(CLI::App& app, GlobalOptions& g) {
   valAdd->add_flag("--check", *check, "refuse a duplicate text of the same link");
   valAdd->callback([&g, id, text, link, check] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const int valueId = s.Api().dbSimpleDic_AddValue(err, *text, *id, *link, *check);
-    if (err == 0 || err == 3) PrintValue("value_id", std::to_string(valueId), g.format);
+    if (err == kOk || err == vesk::api::kDuplicateValue) PrintValue("value_id", std::to_string(valueId), g.format);
     s.Check(err, "adding the value failed");
   });
   auto* valList = value->add_subcommand("list", "list a dictionary's values by text");
@@ -167,7 +170,7 @@ void AddDicCommands(CLI::App& app, GlobalOptions& g) {
   valList->add_option("--keep", *keep, "also list this value when it is deleted");
   valList->callback([&g, id, link, keep, anyLink] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     TADOQuery* q = s.Api().dbSimpleDic_GetQuery(err, *id, *keep, *anyLink ? vesk_api_001::kAnySimpleDicLink : *link);
     PrintCursor(s, q, err, "listing the values failed", g.format);
   });
@@ -175,7 +178,7 @@ void AddDicCommands(CLI::App& app, GlobalOptions& g) {
   valDelete->add_option("id", *id)->required();
   valDelete->callback([&g, id] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     s.Api().dbSimpleDic_DeleteValue(err, *id);
     s.Check(err, "deleting value " + std::to_string(*id) + " failed");
   });
@@ -190,7 +193,7 @@ void AddBackupCommand(CLI::App& app, GlobalOptions& g) {
   backup->callback([&g, folder, keep] {
     RequireFolder(*folder);
     Session s(g);
-    int err = 0;
+    int err = kOk;
     s.Api().dbDoDayBackUpCopy(err, *folder, *keep);
     s.Check(err, "the backup failed");
   });

@@ -13,6 +13,9 @@
 #include "report/install.h"
 #include "rtl/ansi_string.h"
 #include "rtl/list.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -30,7 +33,7 @@ class Cursors {
  public:
   Cursors(Session& s, const std::vector<std::string>& statements) : s_(s) {
     for (const auto& sql : statements) {
-      int err = 0;
+      int err = kOk;
       TADOQuery* q = s.Api().dbGetCursor(err, sql, 1, 1);
       s.Check(err, "the statement failed");
       list_.Add(q);
@@ -39,7 +42,7 @@ class Cursors {
   }
   ~Cursors() {
     for (auto* q : queries_) {
-      int err = 0;
+      int err = kOk;
       s_.Api().dbCloseCursor(err, q);
     }
   }
@@ -62,7 +65,7 @@ void RequireOutputFolder(const std::string& out) {
 // exported as an empty page.
 void RequireForm(Session& s, const std::string& name) {
   if (s.Api().Internal_Get_FastReport_Form_Id_By_Name(name) > 0) return;
-  int err = 0;
+  int err = kOk;
   const int metaData = s.Api().dbGetCurrentMetaDataID(err);
   throw CommandFailure{"the report form \"" + name + "\" does not exist in metadata version " +
                            std::to_string(metaData) +
@@ -92,7 +95,7 @@ void AddReportCommands(CLI::App& app, GlobalOptions& g) {
     Session s(g);
     RequireForm(s, o->name);
     Cursors cursors(s, o->sql);
-    int err = 0;
+    int err = kOk;
     s.Api().FastReport_Export(err, o->name, &cursors.List(), o->format, nullptr, o->out);
     s.Check(err, "exporting form " + o->name + " failed");
     PrintValue("file", o->out + "." + s.Api().vrGetVariable(err, vesk::print::kLastExtensionVariable, 0, 0, 0, 0, 0, 0),

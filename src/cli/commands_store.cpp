@@ -9,6 +9,9 @@
 #include "cli/output.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -39,7 +42,7 @@ void AddVarCommands(CLI::App& app, GlobalOptions& g) {
   AddScopeOptions(get, *scope);
   get->callback([&g, scope, name] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const AnsiString v = s.Api().vrGetVariable(err, *name, scope->module, scope->product, scope->partner,
                                                scope->rabMesto, scope->kategoriya, scope->metaData);
     s.Check(err, "reading variable " + *name + " failed");
@@ -52,7 +55,7 @@ void AddVarCommands(CLI::App& app, GlobalOptions& g) {
   AddScopeOptions(set, *scope);
   set->callback([&g, scope, name, value] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     s.Api().vrSetVariable(err, *name, *value, scope->module, scope->product, scope->partner, scope->rabMesto,
                           scope->kategoriya, scope->metaData);
     s.Check(err, "writing variable " + *name + " failed");
@@ -71,7 +74,7 @@ void AddMemoCommands(CLI::App& app, GlobalOptions& g) {
   get->add_option("--table", *table, "memo table")->capture_default_str();
   get->callback([&g, table, id] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     // An empty memo keeps no rows either: both read as "no such memo" here.
     const std::string missing = "memo " + std::to_string(*id) + " does not exist in " + *table;
     vesk::db::CheckIdentifier(*table);
@@ -91,7 +94,7 @@ void AddMemoCommands(CLI::App& app, GlobalOptions& g) {
   set->add_option("--table", *table, "memo table")->capture_default_str();
   set->callback([&g, table, id, text] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     AnsiString t = *text;
     if (t == "-") t.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     int memoId = *id;
@@ -115,7 +118,7 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
   put->callback([&g, path, id, system] {
     RequireFile(*path);
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const long stored = s.Api().dbAddUpdateFileToStore(err, *path, *id, *system, nullptr);
     s.Check(err, "storing " + *path + " failed");
     PrintValue("id", Value::Integer(stored), g.format);
@@ -131,7 +134,7 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
     RequireFolder(folder.string());
     Session s(g);
     RequireStoredFile(s, *id);
-    int err = 0;
+    int err = kOk;
     s.Api().dbSaveFileFromStore(err, *id, *path, !isFolder);
     s.Check(err, "reading stored file " + std::to_string(*id) + " failed");
   });
@@ -139,7 +142,7 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
   auto* ls = file->add_subcommand("ls", "list the stored files");
   ls->callback([&g] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     TADOQuery* q = s.Api().dbGetCursor(
         err, "select id, File_name, File_size, system, deleted from _Vesk_File_Store_ order by id", 1, 1);
     s.Check(err, "listing the file store failed");
@@ -152,7 +155,7 @@ void AddFileCommands(CLI::App& app, GlobalOptions& g) {
   rm->add_option("id", *id)->required();
   rm->callback([&g, id] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     RequireStoredFile(s, *id);
     s.Api().dbDeleteFileFromStore(err, *id);
     s.Check(err, "deleting stored file " + std::to_string(*id) + " failed");
@@ -165,7 +168,7 @@ void AddCalcCommands(CLI::App& app, GlobalOptions& g) {
   auto* created = calc->add_subcommand("new", "insert an empty calculation for the module");
   created->callback([&g] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     const long id = s.Api().dbInsert_Empty_Calc(err);
     s.Check(err, "inserting a calculation failed");
     PrintValue("calc_id", Value::Integer(id), g.format);
@@ -177,7 +180,7 @@ void AddCalcCommands(CLI::App& app, GlobalOptions& g) {
   st->add_option("--set", *status, "the status text to set");
   st->callback([&g, calcId, status] {
     Session s(g);
-    int err = 0;
+    int err = kOk;
     RequireCalculation(s, *calcId);
     if (!status->empty()) {
       s.Api().Raschet_Set_Status_t(err, *calcId, *status);

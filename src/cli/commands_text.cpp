@@ -15,6 +15,9 @@
 #include "rtl/date_time.h"
 #include "rtl/replacing_file.h"
 #include "rtl/stream.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -61,7 +64,7 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
   translit->add_flag("--reverse", *reverse, "Latin to Cyrillic");
   translit->callback([&g, text, reverse] {
     Session s(g, false);
-    int err = 0;
+    int err = kOk;
     const AnsiString out = s.Api().Translit_Text(err, *text, *reverse);
     s.Check(err, "transliteration failed");
     PrintValue("text", out, g.format);
@@ -90,7 +93,7 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
     if ((k == 6 || k == 8) && bankCode->empty())
       throw CommandFailure{"checking an account needs --bank-code (the bank's 9-digit code)", kExitUsage};
     Session s(g, false);
-    int err = 0;
+    int err = kOk;
     const bool valid = s.Api().CheckNumDoc(err, DocumentKind(*kind), *number, *flag, *bankCode);
     // The check has no error code: a check that could not be made (a missing
     // bank code, an OGRN that is no number) leaves only its last message.
@@ -103,7 +106,7 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
   crc->add_option("text", *text)->required();
   crc->callback([&g, text] {
     Session s(g, false);
-    int err = 0;
+    int err = kOk;
     const AnsiString code = s.Api().GetCrc16ForPolisSign(err, *text);
     s.Check(err, "computing the check code failed");
     PrintValue("crc", code, g.format);
@@ -142,10 +145,10 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
       auto& api = s.Api();
       unsigned long key[8];
       api.Shifr_Init_Internal_API_Key(key);
-      int err = 0;
+      int err = kOk;
       if (input->empty()) {
         const AnsiString out = api.Shifr_Text(err, key, *text, encipher);
-        if (err != 0 && !encipher && api.LastMessage() == vesk::crypto::kCipherFailureText)
+        if (err != kOk && !encipher && api.LastMessage() == vesk::crypto::kCipherFailureText)
           throw CommandFailure{"deciphering failed: wrong key, or not an enciphered text", err};
         s.Check(err, encipher ? "enciphering failed" : "deciphering failed");
         PrintValue("text", out, g.format);
@@ -161,7 +164,7 @@ void AddTextCommands(CLI::App& app, GlobalOptions& g) {
         inputSize = static_cast<std::uintmax_t>(source.Size());
         api.Shifr_Stream(err, key, &source, &target, encipher);
       }
-      if (err != 0 && !encipher && api.LastMessage() == vesk::crypto::kCipherFailureText)
+      if (err != kOk && !encipher && api.LastMessage() == vesk::crypto::kCipherFailureText)
         throw CommandFailure{"deciphering " + *input + " failed: " +
                                  (inputSize < vesk::crypto::kContainerHeaderSize
                                       ? "not a cipher container (shorter than its header)"

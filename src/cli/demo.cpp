@@ -12,6 +12,9 @@
 #include "cli/session.h"
 #include "rtl/ansi_string.h"
 #include "rtl/stream.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -85,7 +88,7 @@ void AddDemoCommand(CLI::App& app, GlobalOptions& g) {
     auto& host = s.Api();
     std::unique_ptr<vesk_api_032> module;
     Story story;
-    int err = 0;
+    int err = kOk;
     auto check = [&s](int code, const char* what) { s.Check(code, what); };
     auto moduleCheck = [&module](int code, const char* what) {
       if (code != 0) throw CommandFailure{std::string(what) + ": " + module->LastMessage(), code};

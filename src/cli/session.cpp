@@ -7,6 +7,9 @@
 #include "db/connection.h"
 #include "db/connection_kinds.h"
 #include "rtl/app_folder.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::cli {
 
@@ -67,7 +70,7 @@ Session::~Session() {
 }
 
 void Session::Check(int err, const std::string& what) {
-  if (err == 0) return;
+  if (err == kOk) return;
   // Some operations fail without a last message: the code is then the reason.
   const std::string reason = Api().LastMessage();
   throw CommandFailure{what + ": " + (reason.empty() ? "the library gave error code " + std::to_string(err) : reason),
@@ -85,14 +88,14 @@ void Session::ConnectIfPresent() {
 }
 
 bool Session::HasTable(const std::string& name) {
-  int err = 0;
+  int err = kOk;
   TStringList tables;
   api_->dbGetConnection(err)->GetTableNames(tables);
   return tables.IndexOf(name) >= 0;
 }
 
 int Session::Count(const std::string& sql, const std::string& what) {
-  int err = 0;
+  int err = kOk;
   const int n = api_->dbGetIntFromQuery(err, sql, 0);
   Check(err, what);
   return n;
@@ -100,7 +103,7 @@ int Session::Count(const std::string& sql, const std::string& what) {
 
 void Session::Connect() {
   const DatabaseOptions& o = options_.database;
-  int err = 0;
+  int err = kOk;
   if (!o.connectionString.empty()) {
     // The kind, when given, chooses the dialect the library writes; else an
     // embedded (Jet) string speaks Access and any other MS SQL.
@@ -113,7 +116,7 @@ void Session::Connect() {
     api_->SetConnectionString(o.connectionString, dialect);
   } else if (!o.kind.empty()) {
     api_->BuildConnectionString(err, o.kind, o.server, o.user, o.password, o.database);
-    if (err != 0) throw CommandFailure{"unknown database kind \"" + o.kind + "\"", err};
+    if (err != kOk) throw CommandFailure{"unknown database kind \"" + o.kind + "\"", err};
   } else {
     const std::string name = o.db.empty() ? "vesk.db" : o.db;
     fs::path path;

@@ -2,67 +2,51 @@
 // API object.
 
 #include "api/Tvesk_api.h"
+#include "api/api_call.h"
+#include "api/error_codes.h"
 #include "ui/ui_services.h"
 #include "crypto/crc16.h"
 #include "crypto/document_checks.h"
 #include "crypto/file_name_cleaning.h"
 #include "rtl/ansi_string.h"
 
+using vesk::api::kOk;
+
 bool vesk_api_021::CheckNumDoc(int& /*err: never written*/, int kind, AnsiString number, int variantFlag,
                                AnsiString bankCode) {
-  try {
+  int failure = 0;  // the caller's code stays as it is
+  return Operation(failure, {TableNames::Substituted, "CheckNumDoc - "}, false, [&] {
     const auto check = vesk::crypto::CheckNumDoc(kind, number, variantFlag, bankCode);
     if (!check.error.empty()) Internal_SetLastError(check.error);
     return check.passed;
-  } catch (const std::exception& e) {
-    Internal_SetLastError(std::string("CheckNumDoc - ") + e.what());
-    return false;
-  }
+  });
 }
 
 void vesk_api_021::ClipboardCopyAsUNICODETEXT(AnsiString text) {
-  try {
-    vesk::ui::Current().SetClipboardText(vesk::rtl::Utf8ToUtf16(text));
-  } catch (const std::exception& e) {
-    Internal_SetLastError(std::string("ClipboardCopyAsUNICODETEXT - ") + e.what());
-  }
+  int err = kOk;  // no code to report
+  Operation(err, {TableNames::Substituted, "ClipboardCopyAsUNICODETEXT - "},
+            [&] { vesk::ui::Current().SetClipboardText(vesk::rtl::Utf8ToUtf16(text)); });
 }
 
 AnsiString vesk_api_021::ClipboardPasteAsUNICODETEXT() {
-  try {
+  int err = kOk;  // no code to report
+  return Operation(err, {TableNames::Substituted, "ClipboardPasteAsUNICODETEXT - "}, AnsiString(), [&] {
     const auto text = vesk::ui::Current().ClipboardText();
     return text ? vesk::rtl::Utf16ToUtf8(*text) : AnsiString();
-  } catch (const std::exception& e) {
-    Internal_SetLastError(std::string("ClipboardPasteAsUNICODETEXT - ") + e.what());
-    return {};
-  }
+  });
 }
 
 AnsiString vesk_api_022::ReplaceIncorrectSymbolsInFileName(AnsiString name, AnsiString replacement) {
-  try {
-    return vesk::crypto::ReplaceIncorrectSymbolsInFileName(name, replacement);
-  } catch (const std::exception& e) {
-    Internal_SetLastError(std::string("ReplaceIncorrectSymbolsInFileName - ") + e.what());
-    return {};
-  }
+  int err = kOk;  // no code to report
+  return Operation(err, {TableNames::Substituted, "ReplaceIncorrectSymbolsInFileName - "}, AnsiString(),
+                   [&] { return vesk::crypto::ReplaceIncorrectSymbolsInFileName(name, replacement); });
 }
 
 unsigned short vesk_api_026::Crc16(unsigned char* data, unsigned short length, unsigned short finalXor) {
-  try {
-    return vesk::crypto::Crc16(data, length, finalXor);
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-    return 0;
-  }
+  int err = kOk;  // no code to report
+  return Operation(err, static_cast<unsigned short>(0), [&] { return vesk::crypto::Crc16(data, length, finalXor); });
 }
 
 AnsiString vesk_api_026::GetCrc16ForPolisSign(int& err, AnsiString text) {
-  err = 0;
-  try {
-    return vesk::crypto::Crc16ForPolisSign(text);
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-    err = 255;
-    return {};
-  }
+  return Operation(err, AnsiString(), [&] { return vesk::crypto::Crc16ForPolisSign(text); });
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "api/Tvesk_api.h"
+#include "api/api_call.h"
+#include "api/error_codes.h"
 #include "ui/progress_window.h"
 #include "ui/ui_services.h"
 #include "crypto/cipher_container.h"
@@ -48,55 +51,54 @@ class CipherProgressWindow {
   std::unique_ptr<TProgress_Form> window_;
 };
 
+// Runs `body`; a cipher failure is reported by the marker text alone, as the
+// Windows workstations report it.
+template <class Body>
+auto CipherFailureAsText(Body&& body) {
+  try {
+    return body();
+  } catch (const vesk::crypto::CipherError&) {
+    throw std::runtime_error(vesk::crypto::kCipherFailureText);
+  }
+}
+
 }  // namespace
 
 AnsiString vesk_api::Shifr_Text(int& err, unsigned long* key, AnsiString text, bool encipher) {
-  err = 0;
-  try {
+  return Operation(err, AnsiString(), [&] {
     if (key == nullptr) throw std::invalid_argument("Shifr_Text: ключ не задан");
     const auto k = vesk::crypto::KeyFromWords(key);
     CipherProgressWindow progress(encipher);
-    AnsiString result = encipher ? vesk::crypto::EncipherText(text, k, progress.Callback())
-                                 : vesk::crypto::DecipherText(text, k, progress.Callback());
+    AnsiString result = CipherFailureAsText([&] {
+      return encipher ? vesk::crypto::EncipherText(text, k, progress.Callback())
+                      : vesk::crypto::DecipherText(text, k, progress.Callback());
+    });
     // Kept as the Windows workstations do it: the marker text itself counts as a failure.
-    if (result != vesk::crypto::kCipherFailureText) return result;
-    Internal_SetLastError(vesk::crypto::kCipherFailureText);
-  } catch (const vesk::crypto::CipherError&) {
-    Internal_SetLastError(vesk::crypto::kCipherFailureText);
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-  }
-  err = 255;
-  return {};
+    if (result == vesk::crypto::kCipherFailureText) throw std::runtime_error(vesk::crypto::kCipherFailureText);
+    return result;
+  });
 }
 
 void vesk_api_002::Shifr_Stream(int& err, unsigned long* key, TStream* source, TStream* target, bool encipher) {
-  err = 0;
-  try {
+  Operation(err, [&] {
     if (key == nullptr || source == nullptr || target == nullptr)
       throw std::invalid_argument("Shifr_Stream: не задан ключ или поток");
     const auto k = vesk::crypto::KeyFromWords(key);
     CipherProgressWindow progress(encipher);
-    if (encipher)
-      vesk::crypto::EncipherStream(*source, *target, k, progress.Callback());
-    else
-      vesk::crypto::DecipherStream(*source, *target, k, progress.Callback());
-    return;
-  } catch (const vesk::crypto::CipherError&) {
-    Internal_SetLastError(vesk::crypto::kCipherFailureText);
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-  }
-  err = 255;
+    CipherFailureAsText([&] {
+      if (encipher)
+        vesk::crypto::EncipherStream(*source, *target, k, progress.Callback());
+      else
+        vesk::crypto::DecipherStream(*source, *target, k, progress.Callback());
+    });
+  });
 }
 
 void vesk_api_008::Shifr_Init_Internal_API_Key(unsigned long* key) {
   if (key == nullptr) return;
-  try {
-    vesk::crypto::BuiltInKeyWords(key);
-  } catch (const std::exception& e) {
-    // No error code here: a zero key makes the following decipher fail visibly.
-    Internal_SetLastError(std::string("Shifr_Init_Internal_API_Key: ") + e.what());
+  // No error code here: a zero key makes the following decipher fail visibly.
+  int err = vesk::api::kOk;
+  Operation(err, {TableNames::Substituted, "Shifr_Init_Internal_API_Key: "}, [&] { vesk::crypto::BuiltInKeyWords(key); });
+  if (err != vesk::api::kOk)
     for (int i = 0; i < 8; ++i) key[i] = 0;
-  }
 }

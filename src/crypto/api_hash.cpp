@@ -2,6 +2,8 @@
 // plug-in of hash_library.h, and the vehicle-number normalisation built on it.
 
 #include "api/Tvesk_api.h"
+#include "api/api_call.h"
+#include "api/error_codes.h"
 #include "crypto/hash_library.h"
 #include "crypto/look_alike_letters.h"
 #include "rtl/ansi_string.h"
@@ -13,18 +15,12 @@ namespace {
 template <class Result, class Call>
 Result CallHashLibrary(vesk_api& api, const vesk::crypto::HashLibraryShare* library, int& err,
                        const char* operation, Call&& call) {
-  err = 0;
+  err = vesk::api::kOk;
   if (library == nullptr || !library->Loaded()) {
-    err = 255;
+    err = vesk::api::kFailed;
     return Result();
   }
-  try {
-    return call(*library);
-  } catch (const std::exception& e) {
-    api.Internal_SetLastError(std::string(operation) + " - " + e.what());
-  }
-  err = 255;
-  return Result();
+  return vesk::api::Guarded(api, err, Result(), [&] { return call(*library); }, std::string(operation) + " - ");
 }
 
 }  // namespace
@@ -54,15 +50,10 @@ WideString vesk_api_023::Normalization_String_RSA(int& err, WideString text) {
 bool vesk_api_023::HashLibraryLoaded() const { return hash_library_ != nullptr && hash_library_->Loaded(); }
 
 AnsiString vesk_api_029::Normalization_VIN_GN(int& err, AnsiString text) {
-  err = 0;
-  try {
+  return Operation(err, AnsiString(), [&] {
     // Its own error code, not passed on: without the plug-in the result is "".
-    int normalizationErr = 0;
+    int normalizationErr = vesk::api::kOk;
     const WideString normalized = Normalization_String_RSA(normalizationErr, vesk::rtl::Utf8ToUtf16(text));
     return vesk::crypto::LatinForLookAlikeCapitals(vesk::rtl::Utf16ToUtf8(normalized));
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-  }
-  err = 255;
-  return {};
+  });
 }

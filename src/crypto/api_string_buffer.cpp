@@ -11,8 +11,7 @@
 #include "crypto/base64.h"
 
 void vesk_api::Internal_String2Buff(int& err, AnsiString* text, unsigned char** buffer, long* size, bool toText) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (text == nullptr || buffer == nullptr || size == nullptr)
       throw std::invalid_argument("Internal_String2Buff: не задан текст, буфер или размер");
     if (toText) {

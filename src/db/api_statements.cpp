@@ -6,74 +6,73 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/scoped_cursor.h"
+#include "db/bound_statement.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
 #include "rtl/ansi_string.h"
 
-using vesk::api::Guarded;
-using vesk::api::GuardedVoid;
+using vesk::db::NamingStatement;
+using vesk::api::kFailed;
+using vesk::api::kNoRow;
+using vesk::api::kOk;
+using vesk::api::kSeveralRows;
 
 TADOQuery* vesk_api::dbGetCursor(int& err, AnsiString statement, int readOnly, int open) {
-  err = 0;
   AnsiString sql;
-  try {
-    sql = dbReplaseSpravochnikTablesInString(std::move(statement));
-    auto query = std::make_unique<TADOQuery>(connection_.get());
-    query->SetLockType(readOnly != 0 ? TLockType::ltReadOnly : TLockType::ltOptimistic);
-    query->SetCursorType(readOnly != 0 ? TCursorType::ctStatic : TCursorType::ctDynamic);
-    query->SetCursorLocation(TCursorLocation::clUseClient);
-    query->SetParamCheck(false);  // a colon in the text is never a parameter marker
-    query->SetSQLText(sql);
-    if (open != 0) {
-      query->Open();
-      if (readOnly == 0) {
-        query->SetProperty("Update Criteria", 1);  // all columns
-        query->SetProperty("Update Resync", 15);   // all
+  return Operation(err, static_cast<TADOQuery*>(nullptr), [&] {
+    return NamingStatement(sql, [&] {
+      sql = dbReplaseSpravochnikTablesInString(std::move(statement));
+      auto query = std::make_unique<TADOQuery>(connection_.get());
+      query->SetLockType(readOnly != 0 ? TLockType::ltReadOnly : TLockType::ltOptimistic);
+      query->SetCursorType(readOnly != 0 ? TCursorType::ctStatic : TCursorType::ctDynamic);
+      query->SetCursorLocation(TCursorLocation::clUseClient);
+      query->SetParamCheck(false);  // a colon in the text is never a parameter marker
+      query->SetSQLText(sql);
+      if (open != 0) {
+        query->Open();
+        if (readOnly == 0) {
+          query->SetProperty("Update Criteria", 1);  // all columns
+          query->SetProperty("Update Resync", 15);   // all
+        }
       }
-    }
-    cursors_.push_back(query.get());
-    return query.release();  // owned through the cursor list until dbCloseCursor
-  } catch (const std::exception& e) {
-    Internal_SetLastError(std::string(e.what()) + " SQL: " + sql);
-  }
-  err = 255;
-  return nullptr;
+      cursors_.push_back(query.get());
+      return query.release();  // owned through the cursor list until dbCloseCursor
+    });
+  });
 }
 
+// Not the shape of the other operations: its failure goes to ReportByClass,
+// not the virtual call, because the base destructor closes the cursors left
+// open, and there the call would no longer reach the logging override.
 void vesk_api::dbCloseCursor(int& err, TADOQuery* cursor) {
-  err = 0;
+  err = kOk;
   if (cursor == nullptr) return;
   try {
     if (cursor->Active()) cursor->First();
     cursor->Close();
     cursor->SetSQLText("");
   } catch (const std::exception& e) {
-    // Not the virtual call: the base destructor closes the cursors left open,
-    // and there the call would no longer reach the logging override.
     ReportByClass(std::string("Ошибка при закрытии курсора: ") + e.what());
-    err = 255;
+    err = kFailed;
   }
   std::erase(cursors_, cursor);
   delete cursor;
 }
 
 int vesk_api::dbExecuteQuery(int& err, AnsiString statement) {
-  err = 0;
   AnsiString sql;
-  try {
-    sql = dbReplaseSpravochnikTablesInString(std::move(statement));
-    return connection_->Execute(sql);
-  } catch (const std::exception& e) {
-    Internal_SetLastError(std::string(e.what()) + " SQL: " + sql);
-  }
-  err = 255;
-  return -1;
+  return Operation(err, -1, [&] {
+    return NamingStatement(sql, [&] {
+      sql = dbReplaseSpravochnikTablesInString(std::move(statement));
+      return connection_->Execute(sql);
+    });
+  });
 }
 
 void vesk_api::dbExecuteQueryGO(int& err, AnsiString script) {
-  err = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     // A separator is a line holding only GO: LF "GO" LF. A CR before the first
     // LF is harmless; one between "O" and the LF keeps the line from matching.
     std::string_view rest = script;
@@ -87,44 +86,18 @@ void vesk_api::dbExecuteQueryGO(int& err, AnsiString script) {
         rest = rest.substr(p + 4);
       }
       if (!vesk::rtl::Trim(part).empty()) {
-        int partErr = 0;
+        int partErr = kOk;
         dbExecuteQuery(partErr, AnsiString(part));
-        if (partErr != 0) err = partErr;
+        if (partErr != kOk) err = partErr;
       }
     }
   });
 }
 
-namespace {
-
-template <class T>
-T ReadField(TField& field);
-template <>
-AnsiString ReadField<AnsiString>(TField& f) { return f.AsString(); }
-template <>
-bool ReadField<bool>(TField& f) { return f.AsBoolean(); }
-template <>
-int ReadField<int>(TField& f) { return f.AsInteger(); }
-template <>
-long ReadField<long>(TField& f) { return f.AsInteger(); }
-template <>
-double ReadField<double>(TField& f) { return f.AsFloat(); }
-template <>
-TDateTime ReadField<TDateTime>(TField& f) { return f.AsDateTime(); }
-
-
-}  // namespace
-
+// The typed reads run as the library's own bound reads do, with no values.
 template <class T>
 T vesk_api::ReadTypedValue(int& err, const AnsiString& statement, int fieldIndex, T failValue) {
-  err = 0;
-  TADOQuery* q = dbGetCursor(err, statement, 1, 1);
-  if (err != 0) return failValue;
-  vesk::api::ScopedCursor closer(*this, q);
-  return Guarded(*this, err, failValue, [&] {
-    TField& field = q->Fields(fieldIndex);
-    return q->IsEmpty() ? T{} : ReadField<T>(field);
-  });
+  return vesk::db::ReadBound<T>(*this, err, statement, {}, failValue, fieldIndex);
 }
 
 AnsiString vesk_api::dbGetStringFromQuery(int& err, AnsiString statement, int fieldIndex) {
@@ -149,19 +122,17 @@ long vesk_api_004::dbGetLongFromQuery(int& err, AnsiString statement, int fieldI
 template <class T>
 T vesk_api_028::ReadTypedValueDef(int& err, const AnsiString& statement, T def, T failValue, bool defaultIfMany,
                                   int fieldIndex) {
-  err = 0;
-  TADOQuery* q = dbGetCursor(err, statement, 1, 1);
-  if (err != 0) return failValue;
-  vesk::api::ScopedCursor closer(*this, q);
-  return Guarded(*this, err, failValue, [&] {
+  return Operation(err, failValue, [&] {
+    vesk::api::ScopedCursor q(*this, dbGetCursor(err, statement, 1, 1));
+    if (err != kOk) return failValue;
     TField& field = q->Fields(fieldIndex);
     const int rows = q->RecordCount();
-    T value = rows == 0 ? T{} : ReadField<T>(field);
+    T value = rows == 0 ? T{} : vesk::db::FieldValue<T>(field);
     if (rows == 0) {
       value = def;
-      err = 7;
+      err = kNoRow;
     } else if (rows > 1) {
-      err = 8;
+      err = kSeveralRows;
       if (defaultIfMany) value = def;
     }
     return value;
@@ -190,18 +161,16 @@ TDateTime vesk_api_028::dbGetDateTimeFromQueryDef(int& err, AnsiString statement
 }
 
 void vesk_api::dbFindRecord(int& err, TADOQuery* cursor, AnsiString fieldName, AnsiString value, int exact) {
-  err = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (cursor == nullptr) throw std::invalid_argument("dbFindRecord: курсор не задан");
     TLocateOptions options;
     options.partialKey = exact == 0;
-    if (!cursor->Locate(fieldName, Variant(value), options)) err = 255;
+    if (!cursor->Locate(fieldName, Variant(value), options)) err = kFailed;
   });
 }
 
 void vesk_api::dbRefreshCursor(int& err, TADOQuery* cursor, int fieldIndex) {
-  err = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (cursor == nullptr) throw std::invalid_argument("dbRefreshCursor: курсор не задан");
     AnsiString name, value;
     if (fieldIndex >= 0) {
@@ -220,8 +189,7 @@ void vesk_api::dbRefreshCursor(int& err, TADOQuery* cursor, int fieldIndex) {
 }
 
 void vesk_api::dbRefreshCursor(int& err, TADOQuery* cursor, AnsiString fieldName) {
-  err = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (cursor == nullptr) throw std::invalid_argument("dbRefreshCursor: курсор не задан");
     int index = 0;
     if (!fieldName.empty()) index = cursor->FieldByName(fieldName).Index();

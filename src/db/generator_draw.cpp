@@ -17,9 +17,12 @@
 #include "db/connection.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
-#include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
 #include "rtl/settings.h"
+#include "api/error_codes.h"
+
+using vesk::api::kFailed;
+using vesk::api::kOk;
 
 namespace vesk::db {
 
@@ -41,7 +44,7 @@ struct GeneratorRow {
 // Every row of the generator; `staleRule`, when given, is an SQL condition
 // that is true while the row's flag is stale.
 std::vector<GeneratorRow> ReadRows(vesk_api& api, const AnsiString& name, const std::string& staleRule = {}) {
-  int err = 0;
+  int err = kOk;
   TADOQuery q(api.dbGetConnection(err));
   q.SetLockType(TLockType::ltReadOnly);
   q.SetSQLText(api.dbReplaseSpravochnikTablesInString(
@@ -98,19 +101,18 @@ int NextNumber(const AnsiString& name, const GeneratorRow& row) {
 void ReportBusy(vesk_api& api, int& err, const AnsiString& name, std::chrono::milliseconds limit) {
   api.Internal_SetLastError("dbGenerateId: генератор " + name + " занят дольше " +
                             std::to_string(limit.count() / 1000) + " с");
-  err = 255;
+  err = kFailed;
 }
 
 // Step 7 of the protocol: after releasing, wait while the flag still reads
 // set. A failed read ends the wait, and so does the limit: another holder may
 // keep the flag, and the number drawn stands either way.
-void WaitForRelease(vesk_api& api, const std::string& quotedName, std::chrono::milliseconds limit) {
+void WaitForRelease(vesk_api& api, const AnsiString& name, std::chrono::milliseconds limit) {
   const auto started = Clock::now();
   for (;;) {
-    int err = 0;
-    const bool busy =
-        api.dbGetBoolFromQuery(err, "select gen_busy from _Vesk_Generators_ where [Table_name]=" + quotedName, 0);
-    if (err != 0 || !busy || Clock::now() - started > limit) return;
+    int err = kOk;
+    const bool busy = ReadBound<bool>(api, err, "select gen_busy from _Vesk_Generators_ where [Table_name]=?", {name});
+    if (err != kOk || !busy || Clock::now() - started > limit) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -126,9 +128,9 @@ std::chrono::milliseconds GeneratorWaitLimit() {
 }
 
 int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool* created) {
-  err = 0;
+  err = kOk;
   if (created != nullptr) *created = false;
-  int connectionErr = 0;
+  int connectionErr = kOk;
   TADOConnection& connection = *api.dbGetConnection(connectionErr);
   // The workstation's clock: on the embedded database every workstation
   // evaluates Now() itself.
@@ -168,29 +170,28 @@ int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool
 }
 
 int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name) {
-  err = 0;
-  const std::string quoted = QuoteText(name);
+  err = kOk;
   const std::string stale = std::to_string(GeneratorStaleSeconds());
   // The server's clock: GetDate() and Now() are evaluated by the server.
   const SqlDialect& dialect = DialectFor(api.DbDialect());
   const std::string now(dialect.CurrentDateTime());
   const std::string acquire = "update _Vesk_Generators_ set gen_busy=1,last_gen_date=" + now +
                               " where (gen_busy=0 or " + dialect.AddSeconds(stale, "last_gen_date") + "<" + now +
-                              " ) and Table_name=" + quoted;
+                              " ) and Table_name=?";
   // The holder recognises its flag by the date it read back, give or take a
   // moment (a server may round the dates it stores); a takeover writes a date
   // at least the stale limit later.
   const double tolerance = std::min(1.0, GeneratorStaleSeconds() / 2.0) / 86400.0;
   const std::string held =
       " where Table_name=? and gen_busy=1 and Current_val=? and last_gen_date>? and last_gen_date<?";
-  int connectionErr = 0;
+  int connectionErr = kOk;
   TADOConnection& connection = *api.dbGetConnection(connectionErr);
   const auto limit = GeneratorWaitLimit();
   const auto started = Clock::now();
   // Tried at once; the 10 ms pause comes only before a retry.
   for (;;) {
-    const int acquired = api.dbExecuteQuery(err, acquire);
-    if (err != 0) return 0;
+    const int acquired = ExecuteBound(api, err, acquire, {name});
+    if (err != kOk) return 0;
     if (acquired > 1) {
       WriteTransaction transaction(connection);
       const std::vector<GeneratorRow> rows = ReadRows(api, name);
@@ -209,7 +210,7 @@ int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name) {
                     {Variant(id), Variant(name), Variant(row.current), after, before}) == 1) {
           if (ExecuteBound(api, "update _Vesk_Generators_ set gen_busy=0" + held,
                       {Variant(name), Variant(id), after, before}) == 1)
-            WaitForRelease(api, quoted, limit);
+            WaitForRelease(api, name, limit);
           return id;
         }
       }

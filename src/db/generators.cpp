@@ -8,6 +8,7 @@
 #include <sys/random.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
@@ -20,13 +21,13 @@
 #include "db/write_transaction.h"
 #include "schema/internal_tables.h"
 
+using vesk::api::kOk;
+
 
 // Why the insert checks for the row itself: workstations that use a new
 // generator for the first time at once must not each add a row.
 void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long step) {
-  SubstitutionOff off(*this);
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {
     if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
       err = vesk::api::kFailed;
       return;
@@ -48,10 +49,8 @@ int vesk_api::dbGenerateId(int& err, AnsiString name) {
 }
 
 int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
-  SubstitutionOff off(*this);
-  err = 0;
   created = false;
-  return vesk::api::Guarded(*this, err, 0, [&]() -> int {
+  return Operation(err, kStoredNames, 0, [&]() -> int {
     if (vesk::db::TakesWriteLockAtStart(*connection_)) {
       if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
         err = vesk::api::kFailed;
@@ -62,38 +61,32 @@ int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
     // The conditional insert adds the row for exactly one of the workstations
     // that use a new generator at once: that one made it.
     dbCreateGenerator(err, name, 1, 1);
-    if (err != 0 && err != vesk::api::kGeneratorExists) return 0;
-    const bool inserted = err == 0;
+    if (err != kOk && err != vesk::api::kGeneratorExists) return 0;
+    const bool inserted = err == kOk;
     const int id = vesk::db::DrawUnderFlag(*this, err, name);
-    created = err == 0 && inserted;
+    created = err == kOk && inserted;
     return id;
   });
 }
 
 void vesk_api::dbDeleteGenerator(int& err, AnsiString name) {
-  SubstitutionOff off(*this);
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {
     vesk::db::ExecuteBound(*this, "delete from _Vesk_Generators_ where Table_name=?", {Variant(std::string(name))});
   });
 }
 
 int vesk_api_008::dbGenerateUniqueId(int& err, AnsiString table, AnsiString column) {
-  err = 0;
-  if (table.empty() || column.empty()) {
-    Internal_SetLastError("dbGenerateUniqueId: не задано имя таблицы или имя поля");
-    err = vesk::api::kFailed;
-    return 0;
-  }
-  return vesk::api::Guarded(*this, err, 0, [&]() -> int {
+  return Operation(err, 0, [&]() -> int {
+    if (table.empty() || column.empty())
+      throw std::invalid_argument("dbGenerateUniqueId: не задано имя таблицы или имя поля");
     vesk::db::CheckIdentifier(table);
     vesk::db::CheckIdentifier(column);
     for (;;) {
       const int id = dbGenerateId(err, table);
-      if (err != 0) return 0;
-      const int count = dbGetIntFromQuery(
-          err, "select count(*) from " + table + " where " + column + "=" + std::to_string(id), 0);
-      if (err != 0) return 0;
+      if (err != kOk) return 0;
+      const int count =
+          vesk::db::ReadBound<int>(*this, err, "select count(*) from " + table + " where " + column + "=?", {Variant(id)});
+      if (err != kOk) return 0;
       if (count == 0) return id;
     }
   });

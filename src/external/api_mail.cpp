@@ -4,6 +4,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "external/default_mail_program.h"
 #include "external/mail_settings.h"
 #include "external/smtp_mail.h"
@@ -16,11 +17,10 @@ constexpr char kSimpleSubject[] = "Сообщение от системы ORX5."
 
 void vesk_api_023::send_email_using_default_client(int& err, AnsiString addresses, AnsiString subject,
                                                    AnsiString body, TStringList* attachments, bool showDialog) {
-  err = 0;
   // The mail program always shows its compose window: xdg-email has no
   // silent way, so the flag changes nothing here.
   (void)showDialog;
-  try {
+  Operation(err, {TableNames::Substituted, "send_email_using_default_client catch Exception="}, [&] {
     vesk::external::DraftMail draft;
     for (auto& address : vesk::external::SplitAddresses(addresses))
       if (!address.empty()) draft.to.push_back(std::move(address));
@@ -34,20 +34,16 @@ void vesk_api_023::send_email_using_default_client(int& err, AnsiString addresse
       attachments->Add(std::to_string(code));
     }
     if (code != 0) {
-      err = 255;
+      err = vesk::api::kFailed;
       Internal_SetLastError("send_email_using_default_client MapiError=" + std::to_string(code));
     }
-  } catch (const std::exception& e) {
-    err = 255;
-    Internal_SetLastError(std::string("send_email_using_default_client catch Exception=") + e.what());
-  }
+  });
 }
 
 void vesk_api_027::send_email_using_smtp_server(int& err, AnsiString sender, AnsiString addresses,
                                                 AnsiString subject, AnsiString body, TStringList* attachments,
                                                 AnsiString host, int port, AnsiString user, AnsiString password) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     vesk::external::SmtpMail mail{sender, addresses, subject, body, {}, host, port, user, password};
     if (attachments != nullptr) mail.attachments.assign(attachments->Lines().begin(), attachments->Lines().end());
     vesk::external::SendMailBySmtp(*this, mail);

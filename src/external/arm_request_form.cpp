@@ -6,9 +6,12 @@
 #include <stdexcept>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 #include "external/users_table.h"
 #include "rtl/date_time.h"
 #include "ui/ui_services.h"
+
+using vesk::api::kOk;
 
 namespace vesk::external {
 
@@ -39,7 +42,7 @@ bool ArmRequestForm::Prepare(const TStringList& kinds, const TStringList& series
   kinds_.clear();
   for (int i = 0; i < kinds.Count(); ++i) kinds_.push_back({kinds[i], static_cast<int>(kinds.Objects(i))});
   selected_ = kinds_.empty() ? -1 : 0;
-  int err = 0;
+  int err = kOk;
   server_address_ = api_.vrGetVariable(err, kSoapServerAddressVariable, 0, 0, 0, 0, 0, 0);
   answer_.clear();
   error_.clear();
@@ -102,7 +105,7 @@ ArmRequestForm::SendOutcome ArmRequestForm::Send() {
   error_.clear();
   answer_.clear();
   try {
-    int err = 0;
+    int err = kOk;
     answer_ = api_.Get_Data_From_ORX5_SOAP_Server(err, RequestXml());
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "api/Tvesk_api.h"
+#include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/host_commands.h"
 #include "api/scoped_cursor.h"
 #include "db/cursor/query.h"
-#include "db/sql/sql_text.h"
+#include "db/bound_statement.h"
 #include "external/users_table.h"
 #include "rtl/ansi_string.h"
 #include "ui/ui_services.h"
+
+using vesk::api::kOk;
 
 namespace {
 
@@ -23,29 +27,26 @@ constexpr char kCaption[] = "Проверка БСО";
 
 // A pilot agent: the pilot list cannot be read, is empty, or holds the number.
 bool IsPilotAgent(vesk_api& api, const AnsiString& lnr) {
-  int err = 0;
+  int err = kOk;
   const int all = api.dbGetIntFromQuery(err, "select count(*) from vesk_global_bso4_pilot_lnr", 0);
-  if (err != 0 || all == 0) return true;
-  const int mine = api.dbGetIntFromQuery(
-      err, "select count(*) from vesk_global_bso4_pilot_lnr where lnr=" + vesk::db::QuoteText(lnr), 0);
-  return err == 0 && mine > 0;
+  if (err != kOk || all == 0) return true;
+  const int mine = vesk::db::ReadBound<int>(api, err, "select count(*) from vesk_global_bso4_pilot_lnr where lnr=?", {lnr});
+  return err == kOk && mine > 0;
 }
 
 }  // namespace
 
 int vesk_api_032::Check_BSO_From_QLN2(int& err, AnsiString series, AnsiString number, int typeId, AnsiString lnr,
                                       AnsiString dwr, bool withDialogue, TStringList* answer) {
-  err = 0;
   int result = kNotChecked;
   bool pilot = false;
-  try {
+  Operation(err, [&] {
     if (lnr.empty() || dwr.empty()) {
       const long long userId = vesk::external::CurrentUserId(*this).value_or(0);
       vesk::api::ScopedCursor user(
-          *this, dbGetCursor(err, "select * from " + std::string(vesk::external::kUsersTable) +
-                                      " where id=" + std::to_string(userId),
-                             1, 1));
-      if (err != 0) throw std::runtime_error(LastMessage());
+          *this, vesk::db::OpenBound(*this, err, "select * from " + std::string(vesk::external::kUsersTable) + " where id=?",
+                                     {userId}));
+      if (err != kOk) throw std::runtime_error(LastMessage());
       if (!user->IsEmpty()) {
         if (lnr.empty()) lnr = user->FieldByName("LNR").AsString();
         if (dwr.empty()) dwr = user->FieldByName("DWR").AsString();
@@ -59,10 +60,10 @@ int vesk_api_032::Check_BSO_From_QLN2(int& err, AnsiString series, AnsiString nu
     request.Add("Agent_LNR=" + lnr);
     request.Add("Agent_DWR=" + dwr);
     AnsiString slot;
-    int local = 0;
+    int local = kOk;
     Universal_Func(local, AnsiString(vesk::api::host_command::kQln2CheckBso), &slot, &request);
-    if (slot == vesk::api::kHostError || local != 0) {
-      err = 255;
+    if (slot == vesk::api::kHostError || local != kOk) {
+      err = vesk::api::kFailed;
     } else {
       if (answer != nullptr) answer->SetText(request.Text());
       result = vesk::rtl::StrToIntDef(slot, kNotChecked);
@@ -89,10 +90,7 @@ int vesk_api_032::Check_BSO_From_QLN2(int& err, AnsiString series, AnsiString nu
         vesk::api::ShowMessageBox(*this, "БСО найден", kCaption, MB_OK | MB_ICONINFORMATION);
       }
     }
-  } catch (const std::exception& e) {
-    Internal_SetLastError(e.what());
-    err = 255;
-  }
+  });
   if (!pilot) result *= kNonPilotFactor;
   return result;
 }

@@ -3,17 +3,20 @@
 #include <stdexcept>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 #include "rtl/ansi_string.h"
 #include "rtl/settings.h"
+
+using vesk::api::kOk;
 
 namespace vesk::external {
 
 namespace {
 
 std::string SiteSetting(vesk_api_001& api, const char* variable, const char* environment, const char* def) {
-  int err = 0;
+  int err = kOk;
   const AnsiString value = api.vrGetVariable(err, variable, 0, 0, 0, 0, 0, 0);
-  if (err == 0 && !rtl::Trim(value).empty()) return rtl::Trim(value);
+  if (err == kOk && !rtl::Trim(value).empty()) return rtl::Trim(value);
   return rtl::Setting(environment, def);
 }
 

@@ -7,13 +7,16 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/host_commands.h"
 #include "external/agent_answer.h"
 #include "external/users_table.h"
 #include "rtl/date_time.h"
 
 namespace hc = vesk::api::host_command;
+using vesk::api::kFailed;
 using vesk::api::kHostError;
+using vesk::api::kOk;
 using vesk::api::SendHostCommand;
 using vesk::external::CurrentUserColumn;
 
@@ -30,7 +33,7 @@ AnsiString SendAgentRequest(vesk_api_023& api, int& err, std::string_view comman
   request.Add("z_date=" + vesk::rtl::DateToStr(date));
   AnsiString answer = SendHostCommand(api, err, command, &request);
   if (answer == kHostError) {
-    err = 255;
+    err = kFailed;
     return {};
   }
   return answer;
@@ -39,23 +42,23 @@ AnsiString SendAgentRequest(vesk_api_023& api, int& err, std::string_view comman
 }  // namespace
 
 AnsiString vesk_api_006::Get_Data_From_ORX5_SOAP_Server(int& err, AnsiString request) {
-  err = 0;
-  const AnsiString answer = SendHostCommand(*this, err, hc::kSoapRequest, &request);
-  if (answer == kHostError) {
-    err = 255;
-    return {};
-  }
-  return answer;
+  return Operation(err, AnsiString(), [&] {
+    const AnsiString answer = SendHostCommand(*this, err, hc::kSoapRequest, &request);
+    if (answer != kHostError) return answer;
+    err = kFailed;
+    return AnsiString();
+  });
 }
 
 AnsiString vesk_api_023::Get_Agent_Data_From_ORX5_SOAP_Server(int& err, AnsiString lnr, TDateTime date,
                                                                bool refresh) {
-  err = 0;
-  // Failures here leave no last message of their own, as the host's workstation expects.
+  // Not the shape of the other operations: failures here leave no last
+  // message of their own, as the host's workstation expects.
+  err = kOk;
   try {
     if (lnr.empty()) lnr = CurrentUserColumn(*this, "LNR");
     if (lnr.empty()) {
-      err = 255;
+      err = kFailed;
       return {};
     }
     AnsiString answer = SendAgentRequest(*this, err, hc::kSoapAgentData, "LNR", lnr, date);
@@ -66,37 +69,35 @@ AnsiString vesk_api_023::Get_Agent_Data_From_ORX5_SOAP_Server(int& err, AnsiStri
     }
     return answer;
   } catch (...) {
-    err = 255;
+    err = kFailed;
     return {};
   }
 }
 
 void vesk_api_023::Get_Authenticated_User_Info(int& err, TStringList* list) {
-  err = 0;
-  if (list == nullptr) {
-    Internal_SetLastError("Get_Authenticated_User_Info: не передан список");
-    err = 255;
-    return;
-  }
-  list->Clear();
-  if (SendHostCommand(*this, err, hc::kAuthenticatedUserInfo, list) == kHostError) {
-    err = 255;
+  Operation(err, [&] {
+    if (list == nullptr) throw std::invalid_argument("Get_Authenticated_User_Info: не передан список");
     list->Clear();
-  }
+    if (SendHostCommand(*this, err, hc::kAuthenticatedUserInfo, list) == kHostError) {
+      err = kFailed;
+      list->Clear();
+    }
+  });
 }
 
 AnsiString vesk_api_025::Get_Agent_Data_From_ORX5_SOAP_Server_By_AgentID(int& err, AnsiString agentId,
                                                                          TDateTime date) {
-  err = 0;
+  // Failures leave no last message of their own, as above.
+  err = kOk;
   try {
     if (agentId.empty()) agentId = CurrentUserColumn(*this, "ARM_Agent_ID");
     if (agentId.empty()) {
-      err = 255;
+      err = kFailed;
       return {};
     }
     return SendAgentRequest(*this, err, hc::kSoapAgentDataById, "AgentID", agentId, date);
   } catch (...) {
-    err = 255;
+    err = kFailed;
     return {};
   }
 }
@@ -106,11 +107,11 @@ namespace {
 // The BSO check of both classes; `typeId` only with the blank type.
 int CheckBso(vesk_api_025& api, int& err, const AnsiString& series, const AnsiString& number,
              std::optional<int> typeId, AnsiString agentId) {
-  err = 0;
+  err = kOk;
   return vesk::api::Guarded(api, err, 0, [&] {
     if (agentId.empty()) agentId = CurrentUserColumn(api, "ARM_Agent_ID");
     if (agentId.empty()) {
-      err = 255;
+      err = kFailed;
       return -1;
     }
     TStringList request;
@@ -140,9 +141,9 @@ int vesk_api_031::Get_And_Check_Server_DateTime(TDateTime* dateTime, bool force)
   try {
     AnsiString slot = force ? "ForseFromSrv" : "";
     TDateTime server{0};
-    int local = 0;
+    int local = kOk;
     Universal_Func(local, AnsiString(hc::kSoapServerDateTime), &slot, &server);
-    if (slot == kHostError || local != 0) return 2;
+    if (slot == kHostError || local != kOk) return 2;
     const double gap = std::fabs(vesk::rtl::Now().Value() - server.Value());
     if (dateTime != nullptr) *dateTime = server;
     return gap > kClockTolerance ? 1 : 0;

@@ -4,25 +4,26 @@
 #include <string>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 #include "calc/current_user.h"
 #include "db/sql/sql_dialect.h"
-#include "db/sql/sql_text.h"
+#include "db/bound_statement.h"
 #include "external/agent_answer.h"
 #include "store/write_transaction.h"
 
+using vesk::api::kOk;
+
 namespace vesk::external {
 
-using db::QuoteText;
-
 std::optional<long long> CurrentUserId(vesk_api_001& api) {
-  int err = 0;
+  int err = kOk;
   const AnsiString text = api.vrGetVariable(err, AnsiString(calc::kCurrentUserVariable), 0, 0, 0, 0, 0, 0);
-  if (err != 0 || text.empty()) return 0;
+  if (err != kOk || text.empty()) return 0;
   return calc::ParseDecimalId(text);
 }
 
 AnsiString UserColumn(vesk_api_001& api, long long userId, std::string_view column) {
-  int err = 0;
+  int err = kOk;
   return api.dbGetStringFromQuery(err,
                                   "select " + std::string(column) + " from " + std::string(kUsersTable) +
                                       " where [id]=" + std::to_string(userId),
@@ -37,17 +38,16 @@ AnsiString CurrentUserColumn(vesk_api_001& api, std::string_view column) {
 namespace {
 
 void Check(int err, vesk_api& api, const char* what) {
-  if (err != 0) throw std::runtime_error(std::string(what) + ": " + api.LastMessage());
+  if (err != kOk) throw std::runtime_error(std::string(what) + ": " + api.LastMessage());
 }
 
 }  // namespace
 
 void RefreshUsersFromAgent(vesk_api_008& api, const AnsiString& lnr, const AgentData& agent) {
   const std::string table(kUsersTable);
-  const std::string quotedLnr = QuoteText(lnr);
-  const std::string where = " where deleted=0 and LNR=" + quotedLnr;
-  int err = 0;
-  const int live = api.dbGetIntFromQuery(err, "select count(*) from " + table + where, 0);
+  constexpr const char* kLive = "deleted=0 and LNR=?";
+  int err = kOk;
+  const int live = db::ReadBound<int>(api, err, "select count(*) from " + table + " where " + kLive, {lnr});
   Check(err, api, "users table");
   // Ids are drawn before the transaction begins (see WriteTransaction).
   int newId = 0;
@@ -60,13 +60,12 @@ void RefreshUsersFromAgent(vesk_api_008& api, const AnsiString& lnr, const Agent
   store::WriteTransaction transaction(*connection);
   if (newId != 0) {
     // Inserts the row unless a live row of the number exists, in one statement.
-    api.dbExecuteQuery(err, db::DialectFor(api.DbDialect())
-                                .InsertIfAbsent(table, "id,deleted,LNR", std::to_string(newId) + ",0," + quotedLnr,
-                                                "deleted=0 and LNR=" + quotedLnr));
+    db::ExecuteBound(api, err, db::DialectFor(api.DbDialect()).InsertIfAbsent(table, "id,deleted,LNR", "?,0,?", kLive),
+                     {newId, lnr, lnr});
     Check(err, api, "users table append");
   }
-  api.dbExecuteQuery(err, "update " + table + " set name=" + QuoteText(agent.name) + ",DWR=" + QuoteText(agent.dwr) +
-                              ",department=" + QuoteText(agent.department) + where);
+  db::ExecuteBound(api, err, "update " + table + " set name=?,DWR=?,department=? where " + kLive,
+                   {agent.name, agent.dwr, agent.department, lnr});
   Check(err, api, "users table update");
   transaction.Commit();
 }

@@ -9,12 +9,15 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
+#include "api/error_codes.h"
 #include "db/cursor/query.h"
 #include "kladr/address_form_model.h"
 #include "kladr/api_address_lookups.h"
 #include "kladr/separated_address.h"
 #include "kladr/separated_address_values.h"
 #include "ui/ui_services.h"
+
+using vesk::api::kOk;
 
 namespace {
 
@@ -30,7 +33,7 @@ template <class Close>
 void RunAddressForm(vesk_api_004& api, int& err, const std::string& operation, TStrings* list, bool allowNonResident,
                     Close&& close) {
   if (list == nullptr) throw std::invalid_argument(operation + ": не задан список адреса");
-  int initErr = 0;
+  int initErr = kOk;
   api.KLADR_Init(initErr, kKladrDictionary);
   // Without the KLADR tables the form still takes a free-text address.
   if (api.KladrState().state != 1) err = kKladrMissing;
@@ -46,7 +49,7 @@ void RunAddressForm(vesk_api_004& api, int& err, const std::string& operation, T
 std::vector<AnsiString> vesk_api_004::KladrAbbreviations(int& err) {
   std::vector<AnsiString> names;
   if (!KladrReady(err)) return names;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     TADOQuery* q = KladrCursor(err, "select * from " + kladr_.socrbase_table);
     if (q == nullptr) return;
     vesk::api::ScopedCursor cursor(KladrConnection(), q);
@@ -58,8 +61,7 @@ std::vector<AnsiString> vesk_api_004::KladrAbbreviations(int& err) {
 
 void vesk_api_004::KLADR_Visual_Get_Separated_Address(int& err, TComponent* owner, TStrings* list,
                                                       bool allowNonResident) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     RunAddressForm(*this, err, "KLADR_Visual_Get_Separated_Address", list, allowNonResident,
                    [owner](AddressFormModel& form) {
                      vesk::ui::Current().RunKladrDialog(form, owner);
@@ -69,8 +71,7 @@ void vesk_api_004::KLADR_Visual_Get_Separated_Address(int& err, TComponent* owne
 }
 
 void vesk_api_024::KLADR_Try_Address_to_KLADR(int& err, TStrings* list) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     RunAddressForm(*this, err, "KLADR_Try_Address_to_KLADR", list, true, [](AddressFormModel& form) {
       form.Confirm();
       return address::kOk;

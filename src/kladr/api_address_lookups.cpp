@@ -4,7 +4,10 @@
 
 #include "api/Tvesk_api.h"
 #include "api/scoped_cursor.h"
+#include "api/error_codes.h"
 #include "ui/combo_fill.h"
+
+using vesk::api::kOk;
 
 namespace vesk::kladr {
 
@@ -14,33 +17,33 @@ namespace vesk::kladr {
 bool ApiAddressLookups::Available() { return api_.KladrState().state == 1; }
 
 std::vector<AnsiString> ApiAddressLookups::Abbreviations() {
-  int err = 0;
+  int err = kOk;
   return api_.KladrAbbreviations(err);
 }
 
 void ApiAddressLookups::Children(const AnsiString& code, int level, const AnsiString& filter, TStringList& names,
                                  TStringList& codes) {
-  int err = 0;
+  int err = kOk;
   api_.KladrLists(err, &names, &codes, code, level, true, filter);
 }
 
 AnsiString ApiAddressLookups::Name(const AnsiString& code, int level) {
-  int err = 0;
+  int err = kOk;
   return api_.KLADR_Get_Name(err, code, level);
 }
 
 AnsiString ApiAddressLookups::TypeName(const AnsiString& code, int level) {
-  int err = 0;
+  int err = kOk;
   return api_.KLADR_Get_Socr(err, code, level, true);
 }
 
 AnsiString ApiAddressLookups::Index(const AnsiString& code, int level) {
-  int err = 0;
+  int err = kOk;
   return api_.KLADR_Get_Index(err, code, level);
 }
 
 AnsiString ApiAddressLookups::HouseCode(const AnsiString& streetCode, const AnsiString& house) {
-  int err = 0;
+  int err = kOk;
   return api_.KLADR_Get_Dom_Code(err, streetCode, house);
 }
 
@@ -49,9 +52,9 @@ AnsiString ApiAddressLookups::CodeByLevel(const AnsiString& code, int level) {
 }
 
 bool ApiAddressLookups::FillCountries(TCustomComboBox& combo) {
-  int err = 0;
+  int err = kOk;
   TADOQuery* cursor = api_.dbGetCursor(err, kCountriesStatement, 1, 1);
-  if (err != 0) return false;  // logged by dbGetCursor
+  if (err != kOk) return false;  // logged by dbGetCursor
   vesk::api::ScopedCursor guard(api_, cursor);
   try {
     vesk::ui::FillComboBox("Fill_ComboBox_Int", &combo, cursor, "DIGIT_COUNTRY_CODE", "FULL_NAME");

@@ -14,7 +14,9 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/scoped_cursor.h"
+#include "db/bound_statement.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_text.h"
 #include "kladr/house_list.h"
@@ -24,6 +26,8 @@
 
 namespace {
 
+using vesk::api::kFailed;
+using vesk::api::kOk;
 using vesk::db::QuoteText;
 using vesk::kladr::KladrStateRecord;
 
@@ -49,86 +53,78 @@ vesk_api_004& vesk_api_004::KladrConnection() {
 }
 
 void vesk_api_004::KLADR_Init(int& err, AnsiString dictionary) {
-  err = 0;
-  if (kladr_.state != 0 || kladr_.failed) return;
   bool connectionFailed = false;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {
+    if (kladr_.state != 0 || kladr_.failed) return;
     kladr_api_.reset();
-    SubstitutionOff off(*this);
     const int id = vesk::store::FindGlobalDic(*this, err, dictionary);
-    if (err != 0) return;
+    if (err != kOk) return;
     const AnsiString file =
-        dbGetStringFromQuery(err, "select [db_name] from _vesk_global_dics_ where [id]=" + std::to_string(id), 0);
-    if (err != 0) return;
+        vesk::db::ReadBound<AnsiString>(*this, err, "select [db_name] from _vesk_global_dics_ where [id]=?", {id});
+    if (err != kOk) return;
     kladr_api_ = ConnectDicDatabase(err, file);
-    if (err != 0) {
+    if (err != kOk) {
       connectionFailed = true;
       return;
     }
     KladrStateRecord found;
     int count = 0;
     for (const TableSlot& slot : kTableSlots) {
-      TADOQuery* q = dbGetCursor(err,
-                                 "select Table_Name from _vesk_global_dics_tables_ where deleted=0 and id_dic=" +
-                                     std::to_string(id) + " and Table_Name like '%" + slot.suffix + "'",
-                                 1, 1);
-      if (err != 0) return;
+      TADOQuery* q = vesk::db::OpenBound(
+          *this, err, "select Table_Name from _vesk_global_dics_tables_ where deleted=0 and id_dic=? and Table_Name like ?",
+          {id, std::string("%") + slot.suffix});
+      if (err != kOk) return;
       vesk::api::ScopedCursor cursor(*this, q);
       if (q->RecordCount() != 1) continue;
       // The names enter every lookup statement.
       found.*slot.table = vesk::db::CheckIdentifier(q->FieldByName("Table_Name").AsString());
       ++count;
     }
-    if (count != 5) {
-      Internal_SetLastError("Ошибка при инициализации КЛАДР");
-      err = 255;
-      return;
-    }
+    if (count != 5) throw std::runtime_error("Ошибка при инициализации КЛАДР");
     found.level_mask = vesk::kladr::kLevelMask;
     found.state = 1;
     kladr_ = std::move(found);
   });
   // A failed connection of the KLADR file is tried again by the next lookup;
   // any other failure is final for this object.
-  if (err != 0 && !connectionFailed) {
+  if (err != kOk && !connectionFailed) {
     kladr_.failed = true;
-    err = 255;
+    err = kFailed;
   }
 }
 
 bool vesk_api_004::KladrReady(int& err) {
-  err = 0;
-  int initErr = 0;
+  err = kOk;
+  int initErr = kOk;
   KLADR_Init(initErr, kKladrDictionary);
   if (kladr_.state == 1) return true;
-  err = 6;
+  err = vesk::api::kKladrNotReady;
   return false;
 }
 
 bool vesk_api_004::ResolveKladrLevel(int& err, const AnsiString& code, int& level) {
   if (level >= 0) return true;
   level = KLADR_Get_Level(err, code);
-  return err == 0;
+  return err == kOk;
 }
 
 AnsiString vesk_api_004::Internal_KLADR_Code_By_Level(AnsiString code, int level) {
-  int err = 0;
+  int err = kOk;  // no code to report
   if (!KladrReady(err)) return {};
-  return vesk::api::Guarded(*this, err, AnsiString(),
-                            [&] { return vesk::kladr::CodeByLevel(kladr_.level_mask, code, level); });
+  return Operation(err, AnsiString(), [&] { return vesk::kladr::CodeByLevel(kladr_.level_mask, code, level); });
 }
 
 int vesk_api_004::KLADR_Get_Level(int& err, AnsiString code) {
   if (!KladrReady(err)) return 0;
-  return vesk::api::Guarded(*this, err, 0, [&] { return vesk::kladr::LevelOf(kladr_.level_mask, code); });
+  return Operation(err, 0, [&] { return vesk::kladr::LevelOf(kladr_.level_mask, code); });
 }
 
 TADOQuery* vesk_api_004::KladrCursor(int& err, const AnsiString& statement) {
   vesk_api_004& connection = KladrConnection();
   SubstitutionOff off(connection);
   TADOQuery* q = connection.dbGetCursor(err, statement, 1, 1);
-  if (err != 0 && &connection != this) last_message_ = connection.LastMessage();  // logged once, by that object
-  return err != 0 ? nullptr : q;
+  if (err != kOk && &connection != this) last_message_ = connection.LastMessage();  // logged once, by that object
+  return err != kOk ? nullptr : q;
 }
 
 AnsiString vesk_api_004::KladrValue(int& err, const AnsiString& statement, const char* column) {
@@ -152,13 +148,13 @@ void vesk_api_018::KLADR_Get_Lists(int& err, TStrings* names, TStrings* codes, A
 void vesk_api_004::KladrLists(int& err, TStrings* names, TStrings* codes, AnsiString code, int level,
                               bool withSocr, AnsiString filter) {
   if (!KladrReady(err)) return;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (names == nullptr || codes == nullptr) throw std::invalid_argument("KLADR_Get_Lists: не задан список");
     names->Clear();
     codes->Clear();
     if (!ResolveKladrLevel(err, code, level)) return;
     if (level >= 5) {
-      err = 255;
+      err = kFailed;
       return;
     }
     const std::string padded = vesk::kladr::CodeByLevel(kladr_.level_mask, code, level);
@@ -181,7 +177,7 @@ void vesk_api_004::KladrLists(int& err, TStrings* names, TStrings* codes, AnsiSt
       codes->Add(childCode.AsString());
     }
   });
-  if (err != 0 && names != nullptr && codes != nullptr) {
+  if (err != kOk && names != nullptr && codes != nullptr) {
     names->Clear();
     codes->Clear();
   }
@@ -190,10 +186,10 @@ void vesk_api_004::KladrLists(int& err, TStrings* names, TStrings* codes, AnsiSt
 AnsiString vesk_api_004::KladrObjectValue(int& err, const AnsiString& code, int level, int limit,
                                           const KladrStatement& statement, const char* column) {
   if (!KladrReady(err)) return {};
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     if (!ResolveKladrLevel(err, code, level)) return {};
     if (level >= limit) {
-      err = 255;
+      err = kFailed;
       return {};
     }
     const std::string& table =
@@ -234,7 +230,7 @@ AnsiString vesk_api_004::KLADR_Get_Index(int& err, AnsiString code, int level) {
 
 AnsiString vesk_api_004::KLADR_Get_Dom_Code(int& err, AnsiString streetCode, AnsiString house) {
   if (!KladrReady(err)) return {};
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     const std::string street = vesk::kladr::CodeByLevel(kladr_.level_mask, streetCode, 5);
     TADOQuery* q = KladrCursor(err, "select CODE, NAME, [INDEX] from " + kladr_.doma_table + " where code like " +
                                         QuoteText(street + "%"));
@@ -254,11 +250,10 @@ AnsiString vesk_api_004::KLADR_Get_Dom_Code(int& err, AnsiString streetCode, Ans
 }
 
 AnsiString vesk_api_004::KLADR_Get_Print_Address_By_Separated(int& err, TStrings* address) {
-  err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&] {
+  return Operation(err, AnsiString(), [&] {
     if (address == nullptr)
       throw std::invalid_argument("KLADR_Get_Print_Address_By_Separated: не задан список адреса");
-    if (kladr_.state != 1) err = 6;
+    if (kladr_.state != 1) err = vesk::api::kKladrNotReady;
     return vesk::kladr::address::PrintAddress(*address);
   });
 }

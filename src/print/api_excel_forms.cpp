@@ -10,9 +10,10 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "api/scoped_cursor.h"
+#include "db/bound_statement.h"
 #include "db/cursor/query.h"
-#include "db/sql/sql_text.h"
 #include "print/excel.h"
 #include "print/excel_markers.h"
 #include "rtl/ansi_string.h"
@@ -23,16 +24,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vesk::api::kFailed;
+using vesk::api::kOk;
 using vesk::api::ScopedCursor;
+using vesk::db::OpenBound;
 
 constexpr const char* kGlobalVariable = "_Vesk_global_variable_";
 constexpr const char* kNextRow = "NEXT_ROW";
 constexpr const char* kStaleMask = "Данные о форме не актуальны, необходимо пересоздание";
 constexpr const char* kTableCreationOnly =
     "Просто для создания таблицы, если ее нет... VESK_API_INTERNAL_NOT_ERROR_FISHKA :)";
-std::string FileIdQuery(const char* table, int metaDataId, const AnsiString& name) {
-  return std::string("select id_form_in_file_store from ") + table + " where id_meta_data=" +
-         std::to_string(metaDataId) + " and [name]=" + vesk::db::QuoteText(name);
+// The file-store id of a form or file of the metadata version; 0 when there is none.
+int StoredFileId(vesk_api& api, const char* table, int metaDataId, const AnsiString& name) {
+  int err = kOk;  // a failed read counts as no file
+  return vesk::db::ReadBound<int>(
+      api, err, std::string("select id_form_in_file_store from ") + table + " where id_meta_data=? and [name]=?",
+      {metaDataId, name});
 }
 
 void RequirePlainName(const std::string& name) {
@@ -52,14 +59,14 @@ void RemoveFile(const AnsiString& path) {
 }  // namespace
 
 AnsiString vesk_api_001::UnpackExcelTemplate(int fileId) {
-  int err = 0;
+  int err = kOk;
   const AnsiString name = dbGetFileNameInStore(err, fileId);
   const AnsiString path = working_folder_ + "/" + name;
   std::error_code ec;
   if (debug_mode_ && !name.empty() && fs::is_regular_file(path, ec)) return path;
   if (name.empty()) throw std::runtime_error("в хранилище нет файла формы (id=" + std::to_string(fileId) + ")");
   dbSaveFileFromStore(err, fileId, working_folder_, false);
-  if (err != 0) throw std::runtime_error(LastMessage());
+  if (err != kOk) throw std::runtime_error(LastMessage());
   return path;
 }
 
@@ -87,8 +94,8 @@ AnsiString vesk_api_002::ZamenaVsehPoley_excel(AnsiString text, int calcId, bool
 }
 
 AnsiString vesk_api_001::Zamena1polya_excel(AnsiString marker, int calcId) {
-  int err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  int err = kOk;  // no code to report: the failure goes to the log only
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     const vesk::print::FieldMarker m = vesk::print::SplitMarker(marker);
     if (m.table == kGlobalVariable) {
       int own = 0;
@@ -104,33 +111,29 @@ AnsiString vesk_api_001::Zamena1polya_excel(AnsiString marker, int calcId) {
       }
       return "";
     }
-    int local = 0;
-    ScopedCursor meta(*this, dbGetCursor(local,
-                                         "select * from _vesk_meta_data_tables_ where id_meta_data=" +
-                                             std::to_string(meta_data_id_) + " and (meta_table_name=" +
-                                             vesk::db::QuoteText(m.table) + " or table_name=" +
-                                             vesk::db::QuoteText(m.table) + ")",
-                                         1, 1));
-    if (local != 0) throw std::runtime_error(LastMessage());
+    int local = kOk;
+    ScopedCursor meta(*this, OpenBound(*this, local,
+                                       "select * from _vesk_meta_data_tables_ where id_meta_data=? and "
+                                       "(meta_table_name=? or table_name=?)",
+                                       {meta_data_id_, m.table, m.table}));
+    if (local != kOk) throw std::runtime_error(LastMessage());
     if (meta->IsEmpty()) throw std::runtime_error("нет таблицы '" + m.table + "' в метаданных");
     const AnsiString table = meta->FieldByName("table_name").AsString();
     const AnsiString calcColumn = meta->FieldByName("calc_id_field_name").AsString();
     const int tableId = meta->FieldByName("id").AsInteger();
-    AnsiString column = dbGetStringFromQuery(local,
-                                             "select column_name from _vesk_meta_data_columns_ where meta_column_name=" +
-                                                 vesk::db::QuoteText(m.column) + " and id_table=" + std::to_string(tableId),
-                                             0);
+    AnsiString column = vesk::db::ReadBound<AnsiString>(
+        *this, local, "select column_name from _vesk_meta_data_columns_ where meta_column_name=? and id_table=?",
+        {m.column, tableId});
     if (column.empty()) column = m.column;
     meta.Close(local);
     RequirePlainName(column);
     RequirePlainName(table);
     RequirePlainName(calcColumn);
-    local = 0;
-    ScopedCursor data(*this, dbGetCursor(local,
-                                         "select " + column + " from " + table + " where " + calcColumn + "=" +
-                                             std::to_string(calcId),
-                                         1, 1));
-    if (local != 0) throw std::runtime_error(LastMessage());
+    local = kOk;
+    ScopedCursor data(*this,
+                      OpenBound(*this, local, "select " + column + " from " + table + " where " + calcColumn + "=?",
+                                {calcId}));
+    if (local != kOk) throw std::runtime_error(LastMessage());
     if (position != excel_row_positions_.end()) {
       if (data->RecordCount() <= position->second) return "";
       data->MoveBy(position->second);
@@ -142,8 +145,8 @@ AnsiString vesk_api_001::Zamena1polya_excel(AnsiString marker, int calcId) {
 }
 
 AnsiString vesk_api_002::Zamena1polya_excel(AnsiString marker, int calcId) {
-  int err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  int err = kOk;  // no code to report: the failure goes to the log only
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     const vesk::print::FieldMarker m = vesk::print::SplitMarker(marker);
     if (m.table == kGlobalVariable) {
       int own = 0;
@@ -170,9 +173,9 @@ AnsiString vesk_api_002::Zamena1polya_excel(AnsiString marker, int calcId) {
     } else {
       RequirePlainName(table);
       RequirePlainName(calcColumn);
-      int local = 0;
-      cursor = dbGetCursor(local, "select * from " + table + " where " + calcColumn + "=" + std::to_string(calcId), 1, 1);
-      if (local != 0 || cursor == nullptr) throw std::runtime_error(LastMessage());
+      int local = kOk;
+      cursor = OpenBound(*this, local, "select * from " + table + " where " + calcColumn + "=?", {calcId});
+      if (local != kOk || cursor == nullptr) throw std::runtime_error(LastMessage());
       excel_cursors_[tableId] = cursor;
     }
     if (column == kNextRow) {
@@ -210,16 +213,40 @@ void FillCheckBoxes(Api& api, vesk::print::Excel& excel, int calcId, TProgress_F
   }
 }
 
+// Fills the cells the mask records. False when a cell no longer holds
+// the recorded text: the mask is stale, and the user is told so when
+// `tellStale` holds.
+template <class Api>
+bool FillByMask(Api& api, vesk::print::Excel& excel, TADOQuery& mask, int calcId, TProgress_Form& progress,
+                bool tellStale) {
+  bool current = true;
+  for (mask.First(); !mask.Eof() && current; mask.Next()) {
+    const int row = mask.FieldByName("X").AsInteger();
+    const int column = mask.FieldByName("Y").AsInteger();
+    AnsiString text = mask.FieldByName("Field_dlya_zamena_value").AsString();
+    const AnsiString inCell = excel.GetCellFormula(row, column);
+    if (text.empty()) text = inCell;
+    if (text != inCell) {
+      if (tellStale) vesk::api::ShowMessage(api, kStaleMask);
+      current = false;
+    } else if (!text.empty()) {
+      const AnsiString value = api.ZamenaVsehPoley_excel(text, calcId, text[0] == '=');
+      if (value != text) excel.SetCellValue(row, column, value);
+    }
+    progress.ProgressBar1().StepIt();
+    vesk::ui::ProcessMessages();
+  }
+  return current;
+}
+
 }  // namespace
 
 void vesk_api_001::Excel_PrintForm(int& err, AnsiString formName, int calcId) {
-  err = 0;
   // Each print starts at the first records: positions left by an earlier print
   // on this object would shift every NEXT_ROW block of the next one.
   excel_row_positions_.clear();
-  vesk::api::GuardedVoid(*this, err, [&] {
-    int local = 0;
-    const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
+  Operation(err, [&] {
+    const int fileId = StoredFileId(*this, "_vesk_excel_forms_", meta_data_id_, formName);
     const AnsiString path = UnpackExcelTemplate(fileId);
     vesk::print::Excel excel(*this);
     excel.OpenTemplate(path, fileId);
@@ -251,23 +278,14 @@ void vesk_api_001::Excel_PrintForm(int& err, AnsiString formName, int calcId) {
 
 void vesk_api_002::Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, int metaDataId) {
   EnsureTable(vesk::schema::kExcelFormsMasksProbe, vesk::schema::ExcelFormsMasksScript(), true);
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (metaDataId == 0) metaDataId = meta_data_id_;
-    if (metaDataId == 0) {
-      Internal_SetLastError("Excel_Generate_PrintFrom_Mask - не найдены метаданные");
-      err = 255;
-      return;
-    }
-    int local = 0;
-    const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", metaDataId, formName), 0);
-    if (fileId == 0) {
-      Internal_SetLastError("Excel_Generate_PrintFrom_Mask - не найдена форма '" + formName + "'");
-      err = 255;
-      return;
-    }
-    const std::string fileFilter = " where id_form_in_file_store=" + std::to_string(fileId);
-    dbExecuteQuery(local, "delete from _Vesk_Excel_Forms_Masks_" + fileFilter);
+    if (metaDataId == 0) throw std::runtime_error("Excel_Generate_PrintFrom_Mask - не найдены метаданные");
+    const int fileId = StoredFileId(*this, "_vesk_excel_forms_", metaDataId, formName);
+    if (fileId == 0) throw std::runtime_error("Excel_Generate_PrintFrom_Mask - не найдена форма '" + formName + "'");
+    int local = kOk;
+    vesk::db::ExecuteBound(*this, local, "delete from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=?",
+                           {fileId});
     const AnsiString path = UnpackExcelTemplate(fileId);
     if (debug_mode_) Internal_SetLastError("Excel_Generate_PrintFrom_Mask Временный файл: " + path);
     vesk::print::Excel excel(*this);
@@ -278,16 +296,16 @@ void vesk_api_002::Excel_Generate_PrintFrom_Mask(int& err, AnsiString formName, 
     progress.ProgressBar1().SetMax((range.last.row - range.first.row + 1) * (range.last.column - range.first.column + 1));
     progress.Show();
     auto insert = [&](int row, int column, const AnsiString& text) {
-      int statement = 0;
+      int statement = kOk;
       const int id = dbGenerateId(statement, "_Vesk_Excel_Forms_Masks_");
       // Long texts are not kept (the column holds 255 characters); the print
       // then takes the cell's own text.
       const AnsiString kept = vesk::rtl::Length(text) >= 256 ? AnsiString() : text;
-      if (statement == 0)
-        dbExecuteQuery(statement, "insert into _Vesk_Excel_Forms_Masks_ ([id],id_form_in_file_store,[X],[Y],"
-                                  "Field_dlya_zamena_value)values(" +
-                                      std::to_string(id) + "," + std::to_string(fileId) + "," + std::to_string(row) +
-                                      "," + std::to_string(column) + "," + vesk::db::QuoteText(kept) + ")");
+      if (statement == kOk)
+        vesk::db::ExecuteBound(*this, statement,
+                               "insert into _Vesk_Excel_Forms_Masks_ ([id],id_form_in_file_store,[X],[Y],"
+                               "Field_dlya_zamena_value)values(?,?,?,?,?)",
+                               {id, fileId, row, column, kept});
     };
     bool any = false;
     for (int row = range.first.row; row <= range.last.row; ++row) {
@@ -312,19 +330,18 @@ void vesk_api_002::Excel_PrintForm(int& err, AnsiString formName, int calcId, bo
   // A stale mask is rebuilt once and the form printed again: a mask still stale
   // then (a database that alters the stored texts) would repeat that for ever.
   for (int rebuilds = 0;; ++rebuilds) {
-    err = 0;
+    err = kOk;
     bool stale = false;
     try {
-      int local = 0;
-      const int fileId = dbGetIntFromQuery(local, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
-      int ignored = 0;
+      const int fileId = StoredFileId(*this, "_vesk_excel_forms_", meta_data_id_, formName);
+      int ignored = kOk;
       Excel_Generate_PrintFrom_Mask(ignored, kTableCreationOnly, 0);
-      local = 0;
-      ScopedCursor mask(*this, dbGetCursor(local,
-                                           "select * from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=" +
-                                               std::to_string(fileId) + " order by [id]",
-                                           1, 1));
-      if (local != 0) throw std::runtime_error(LastMessage());
+      int local = kOk;
+      ScopedCursor mask(*this, OpenBound(*this, local,
+                                         "select * from _Vesk_Excel_Forms_Masks_ where id_form_in_file_store=? order "
+                                         "by [id]",
+                                         {fileId}));
+      if (local != kOk) throw std::runtime_error(LastMessage());
       struct CursorsClosed {
         vesk_api_002& api;
         ~CursorsClosed() {
@@ -350,22 +367,7 @@ void vesk_api_002::Excel_PrintForm(int& err, AnsiString formName, int calcId, bo
         FillCheckBoxes(*this, excel, calcId, progress, [&](const AnsiString& name, const AnsiString& value) {
           if (debug_mode_) Internal_SetLastError("Значение CheckBox при печати... " + name + " = " + value);
         });
-        for (mask->First(); !mask->Eof() && !stale; mask->Next()) {
-          const int row = mask->FieldByName("X").AsInteger();
-          const int column = mask->FieldByName("Y").AsInteger();
-          AnsiString text = mask->FieldByName("Field_dlya_zamena_value").AsString();
-          const AnsiString current = excel.GetCellFormula(row, column);
-          if (text.empty()) text = current;
-          if (text != current) {
-            if (rebuilds == 0) vesk::api::ShowMessage(*this, kStaleMask);
-            stale = true;
-          } else if (!text.empty()) {
-            const AnsiString value = ZamenaVsehPoley_excel(text, calcId, text[0] == '=');
-            if (value != text) excel.SetCellValue(row, column, value);
-          }
-          progress.ProgressBar1().StepIt();
-          vesk::ui::ProcessMessages();
-        }
+        stale = !FillByMask(*this, excel, *mask, calcId, progress, rebuilds == 0);
         if (show) {
           excel.SetVisible(true);
         } else if (!debug_mode_ && !stale) {
@@ -384,20 +386,18 @@ void vesk_api_002::Excel_PrintForm(int& err, AnsiString formName, int calcId, bo
     if (rebuilds == 1) {
       Internal_SetLastError("Excel_PrintForm - данные о форме '" + formName +
                             "' не совпадают с шаблоном и после пересоздания маски");
-      err = 255;
+      err = kFailed;
       return;
     }
     Excel_Generate_PrintFrom_Mask(err, formName, 0);
-    if (err != 0) return;
+    if (err != kOk) return;
   }
 }
 
 int vesk_api_002::Internal_Get_Excel_Form_File_Id_By_Name(AnsiString formName) {
-  int err = 0;
-  return dbGetIntFromQuery(err, FileIdQuery("_vesk_excel_forms_", meta_data_id_, formName), 0);
+  return StoredFileId(*this, "_vesk_excel_forms_", meta_data_id_, formName);
 }
 
 int vesk_api_002::Internal_Get_Additional_File_Id_By_Name(AnsiString fileName) {
-  int err = 0;
-  return dbGetIntFromQuery(err, FileIdQuery("_vesk_addditional_files_", meta_data_id_, fileName), 0);
+  return StoredFileId(*this, "_vesk_addditional_files_", meta_data_id_, fileName);
 }

@@ -6,13 +6,16 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
-#include "db/sql/sql_text.h"
+#include "api/error_codes.h"
+#include "db/bound_statement.h"
 #include "print/fast_report_form.h"
 #include "rtl/list.h"
 #include "ui/ui_services.h"
 
 namespace {
 
+using vesk::api::kFailed;
+using vesk::api::kOk;
 using vesk::print::FastReportForm;
 
 std::vector<TADOQuery*> Datasets(const TList* list) {
@@ -22,43 +25,43 @@ std::vector<TADOQuery*> Datasets(const TList* list) {
   return out;
 }
 
-std::string FormSelect(const char* column, const AnsiString& formName, int metaDataId) {
-  return std::string("select ") + column + " from _vesk_fast_reports_forms_ where [name]=" +
-         vesk::db::QuoteText(formName) + " and id_meta_data=" + std::to_string(metaDataId);
+// A column of the form's row; 0 when there is none.
+int FormColumn(vesk_api& api, const char* column, const AnsiString& formName, int metaDataId) {
+  int err = kOk;  // a failed read counts as no form
+  return vesk::db::ReadBound<int>(
+      api, err, std::string("select ") + column + " from _vesk_fast_reports_forms_ where [name]=? and id_meta_data=?",
+      {formName, metaDataId});
 }
 
 // Runs one step of an operation; a failure sets 255 and the last error
 // `prefix` + the reason. False when it failed.
 template <class Body>
 bool Step(vesk_api& api, int& err, const std::string& prefix, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const std::exception& e) {
-    api.Internal_SetLastError(prefix + e.what());
-  } catch (...) {
-    api.Internal_SetLastError(prefix + "unknown failure");
-  }
-  err = 255;
-  return false;
+  return vesk::api::Guarded(
+      api, err, false,
+      [&] {
+        body();
+        return true;
+      },
+      prefix);
 }
 
 void Export(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data,
             const AnsiString& format, const AnsiString& fileName, const std::string& setupPrefix,
             const std::string& exportPrefix) {
-  err = 0;
+  err = kOk;
   std::unique_ptr<FastReportForm> form;
   if (!Step(api, err, setupPrefix, [&] { form = std::make_unique<FastReportForm>(api, formName, std::move(data)); }))
     return;
   Step(api, err, exportPrefix, [&] {
-    if (!form->Export(format, fileName)) err = 255;
+    if (!form->Export(format, fileName)) err = kFailed;
   });
 }
 
 // `tellUser`: a failure while printing is also shown in a message box.
 void Print(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data, bool preview,
            const std::string& prefix, bool tellUser) {
-  err = 0;
+  err = kOk;
   std::unique_ptr<FastReportForm> form;
   if (!Step(api, err, prefix, [&] { form = std::make_unique<FastReportForm>(api, formName, std::move(data)); }))
     return;
@@ -71,14 +74,14 @@ void Print(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<
       throw;
     }
   });
-  if (err != 0 && tellUser) vesk::api::ShowMessage(api, "Ошибка при печати:\r\n" + failure);
+  if (err != kOk && tellUser) vesk::api::ShowMessage(api, "Ошибка при печати:\r\n" + failure);
 }
 
 // The designer until it closes; in setup mode its Save stores the user's
 // adjustments instead of the template.
 void Design(vesk_api_005& api, int& err, const AnsiString& formName, std::vector<TADOQuery*> data, TComponent* owner,
             bool setupMode) {
-  err = 0;
+  err = kOk;
   Step(api, err, "", [&] {
     FastReportForm form(api, formName, std::move(data));
     form.OpenDesigner(setupMode, owner);
@@ -102,13 +105,12 @@ void vesk_api_005::FastReport_Export(int& err, AnsiString formName, TADOQuery* q
 }
 
 int vesk_api_005::Internal_Get_FastReport_Form_File_Id_By_Name(AnsiString formName) {
-  int err = 0;
-  return dbGetIntFromQuery(err, FormSelect("id_form_in_file_store", formName, meta_data_id_), 0);
+  return FormColumn(*this, "id_form_in_file_store", formName, meta_data_id_);
 }
 
 void vesk_api_013::FastReport_Set_Stretch_Koefs(int& err, double ky, double kx) {
-  err = 0;
-  int local = 0;
+  err = kOk;
+  int local = kOk;  // the settings are a convenience: failures go to the log only
   char buf[64];
   std::snprintf(buf, sizeof buf, "%f", ky);  // "%f" in the C locale: "." as separator
   vrSetVariableCurModule(local, vesk::print::kStretchKyVariable, buf);
@@ -135,12 +137,11 @@ void vesk_api_016::FastReport_Form_Setup(int& err, AnsiString formName, TList* d
 }
 
 void vesk_api_016::FastReport_Delete_Form_Settings(int&, AnsiString formName) {
-  int local = 0;
-  dbExecuteQuery(local, std::string("delete from ") + vesk::print::kFrSettingsMemoTable +
-                            " where memo_id=" + std::to_string(Internal_Get_FastReport_Form_Id_By_Name(formName)));
+  int local = kOk;  // the failures go to the log only
+  vesk::db::ExecuteBound(*this, local, std::string("delete from ") + vesk::print::kFrSettingsMemoTable + " where memo_id=?",
+                         {Internal_Get_FastReport_Form_Id_By_Name(formName)});
 }
 
 int vesk_api_016::Internal_Get_FastReport_Form_Id_By_Name(AnsiString formName) {
-  int err = 0;
-  return dbGetIntFromQuery(err, FormSelect("[id]", formName, meta_data_id_), 0);
+  return FormColumn(*this, "[id]", formName, meta_data_id_);
 }

@@ -6,11 +6,14 @@
 #include <stdexcept>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 #include "print/fast_report_store.h"
 #include "print/print_command.h"
 #include "rtl/ansi_string.h"
 #include "rtl/stream.h"
 #include "ui/ui_services.h"
+
+using vesk::api::kOk;
 
 namespace vesk::print {
 
@@ -100,7 +103,7 @@ void FastReportForm::LoadReport() {
   report::ReportEngine& engine = Engine();
   TMemoryStream stream;
   if (file_id_ > 0) {
-    int err = 0;
+    int err = kOk;
     api_.dbSaveFileFromStore(err, file_id_, &stream);
   }
   if (stream.Size() == 0) file_id_ = 0;  // no stored template: an empty report
@@ -115,7 +118,7 @@ std::vector<ui::ReportObjectBounds> FastReportForm::LoadAndApplySavedSettings() 
     api_.Internal_SetLastError("Что-то не то с API (fr_rep_designer::FR_Load_And_Apply_Saved_Settings)");
     return applied;
   }
-  int err = 0;
+  int err = kOk;
   AnsiString text;
   int memoId = form_row_id_;
   api_.dbReadWriteInternalMemo(err, text, memoId, true, kFrSettingsMemoTable);
@@ -137,7 +140,7 @@ std::vector<ui::ReportObjectBounds> FastReportForm::LoadAndApplySavedSettings() 
 }
 
 void FastReportForm::ApplyStretchKoefs() {
-  int err = 0;
+  int err = kOk;
   const double ky = ReadCoefficient(api_.vrGetVariableCurModule(err, kStretchKyVariable));
   const double kx = ReadCoefficient(api_.vrGetVariableCurModule(err, kStretchKxVariable));
   api_.vrSetVariableCurModule(err, kStretchKyVariable, "1");
@@ -158,7 +161,7 @@ void FastReportForm::Print(bool preview) {
 }
 
 void FastReportForm::PrintPrepared() {
-  int err = 0;
+  int err = kOk;
   const AnsiString printer = api_.vrGetVariable(err, kPrinterVariable, 0, 0, 0, 0, 0, 0);
   const std::string pdf = (std::filesystem::path(api_.WorkingFolder()) / "ORX5Report-print.pdf").string();
   report_->Export(ExportFormat::Pdf, pdf, data_);
@@ -171,7 +174,7 @@ bool FastReportForm::Export(const AnsiString& format, const AnsiString& fileName
   ApplyStretchKoefs();
   const AnsiString upper = rtl::UpperCase(format);
   const auto info = FindExportFormat(upper);
-  int err = 0;
+  int err = kOk;
   api_.vrSetVariable(err, kLastExtensionVariable, info ? info->extension : "", 0, 0, 0, 0, 0, 0);
   if (!info) {
     api_.Internal_SetLastError("Неверный формат экспорта: " + upper);

@@ -5,12 +5,15 @@
 
 #include "api/Tvesk_api.h"
 #include "api/scoped_cursor.h"
+#include "api/error_codes.h"
 #include "db/cursor/query.h"
-#include "db/sql/sql_text.h"
+#include "db/bound_statement.h"
 #include "db/write_transaction.h"
 #include "print/fast_report_form.h"
 #include "rtl/stream.h"
 #include "store/api_access.h"
+
+using vesk::api::kOk;
 
 namespace vesk::print {
 
@@ -21,7 +24,7 @@ constexpr const char* kFileIdGenerator = "Vesk_global_generator";
 
 // An API step's failure as an exception with its last message.
 void Check(vesk_api& api, int err) {
-  if (err != 0) throw std::runtime_error(api.LastMessage());
+  if (err != kOk) throw std::runtime_error(api.LastMessage());
 }
 
 struct StoredFile {
@@ -32,7 +35,7 @@ struct StoredFile {
 // The name and flag the file `id` is stored with; the defaults of a first
 // template when its row is gone.
 StoredFile StoredFileOf(vesk_api_005& api, long id) {
-  int err = 0;
+  int err = kOk;
   api::ScopedCursor cursor(api, api.dbGetCursor(err, std::string("select File_name,system from ") + kFileStore +
                                                          " where [id]=" + std::to_string(id), 1, 1));
   Check(api, err);
@@ -46,7 +49,7 @@ StoredFile StoredFileOf(vesk_api_005& api, long id) {
 
 void Store(vesk_api_005& api, long id, const StoredFile& file, std::string_view bytes) {
   TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  int err = 0;
+  int err = kOk;
   api.dbAddUpdateFileToStore(err, file.name, id, file.system, &stream);
   Check(api, err);
 }
@@ -54,7 +57,7 @@ void Store(vesk_api_005& api, long id, const StoredFile& file, std::string_view 
 }  // namespace
 
 long StoreFormTemplate(vesk_api_005& api, const AnsiString& formName, long fileId, std::string_view bytes) {
-  int err = 0;
+  int err = kOk;
   // Drawn before the transaction: a generator may wait for another
   // workstation's flag, whose holder would need the write lock held below.
   // Unused when the form turns out to have its template already.
@@ -68,11 +71,9 @@ long StoreFormTemplate(vesk_api_005& api, const AnsiString& formName, long fileI
   long id = fileId;
   if (id <= 0) {
     const int metaDataId = api.dbGetCurrentMetaDataID(err);
-    const int rowId = api.dbGetIntFromQuery(
-        err,
-        "select [id] from _vesk_fast_reports_forms_ where deleted=0 and name=" + db::QuoteText(formName) +
-            " and id_meta_data=" + std::to_string(metaDataId),
-        0);
+    const int rowId = db::ReadBound<int>(
+        api, err, "select [id] from _vesk_fast_reports_forms_ where deleted=0 and name=? and id_meta_data=?",
+        {formName, metaDataId});
     Check(api, err);
     if (rowId <= 0)
       throw std::runtime_error("the report form \"" + formName +
@@ -119,7 +120,7 @@ void StoreFormSettings(vesk_api_005& api, int formRowId, const std::vector<ui::R
     throw std::runtime_error(message);
   }
   AnsiString text = SettingsText(objects);
-  int err = 0;
+  int err = kOk;
   int memoId = formRowId;
   // The memo's rewrite (its old rows deleted, every piece inserted) is one
   // transaction of its own.

@@ -8,6 +8,7 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
+#include "api/error_codes.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_dialect.h"
@@ -15,6 +16,9 @@
 #include "schema/script_columns.h"
 #include "schema/script_literals.h"
 #include "ui/progress_window.h"
+
+using vesk::api::kFailed;
+using vesk::api::kOk;
 
 namespace {
 
@@ -47,14 +51,13 @@ class ScriptProgress {
 }  // namespace
 
 AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiString table, TStringList* script) {
-  err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     if (script == nullptr)
       throw std::invalid_argument("Internal_Generate_Insert_Data_Table_Script: не задан список для скрипта");
     script->Clear();
     vesk::db::CheckIdentifier(table);
     vesk::api::ScopedCursor q(*this, dbGetCursor(err, "select * from " + table, 1, 1));
-    if (err != 0) return {};
+    if (err != kOk) return {};
     const int count = q->FieldCount();
     if (count == 0) return {};
 
@@ -88,7 +91,7 @@ AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiSt
         const TField& f = *fields[static_cast<std::size_t>(i)];
         const ScriptKind kind = kinds[static_cast<std::size_t>(i)];
         if (kind == ScriptKind::Other) {
-          err = 255;
+          err = kFailed;
           Internal_SetLastError("Internal_Generate_Insert_Data_Table_Script: the column " + f.FieldName() + " of " +
                                 table + " has a type (" + vesk::db::FieldTypeName(f.DataType()) +
                                 ") the script cannot write");
@@ -105,7 +108,7 @@ AnsiString vesk_api::Internal_Generate_Insert_Data_Table_Script(int& err, AnsiSt
             if (prepared == nullptr) {
               statement += vesk::db::QuoteText(f.AsString());
             } else {
-              int prepareErr = 0;
+              int prepareErr = kOk;
               statement += '\'';
               statement += prepared->Internal_Prepare_SQL_Text(prepareErr, f.AsString());
               statement += '\'';

@@ -18,6 +18,8 @@
 #include "rtl/ansi_string.h"
 #include "schema/script_columns.h"
 
+using vesk::api::kOk;
+
 namespace vesk::schema {
 
 void AppendIndexScript(const std::vector<db::IndexColumnInfo>& rows, std::string_view schemaTable,
@@ -56,13 +58,12 @@ void RequireList(const void* list, const char* operation) {
 }  // namespace
 
 AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString table, TStringList* script) {
-  err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     RequireList(script, "Internal_Generate_Create_Table_Script");
     script->Clear();
     vesk::db::CheckIdentifier(table);
     vesk::api::ScopedCursor structure(*this, dbGetCursor(err, "select * from " + table + " where 0=1", 1, 1));
-    if (err != 0) return {};
+    if (err != kOk) return {};
     const TFieldDefs& defs = structure->FieldDefs();
     if (defs.Count() == 0) return {};
     const std::string add = std::string(vesk::db::DialectFor(db_dialect_).AddColumnWords()) + "[";
@@ -102,8 +103,7 @@ AnsiString vesk_api::Internal_Generate_Create_Table_Script(int& err, AnsiString 
 }
 
 void vesk_api_004::Internal_Generate_Indexes_Table_Script(int& err, AnsiString table, TStringList* script) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     RequireList(script, "Internal_Generate_Indexes_Table_Script");
     script->Clear();
     vesk::db::CheckIdentifier(table);
@@ -114,11 +114,10 @@ void vesk_api_004::Internal_Generate_Indexes_Table_Script(int& err, AnsiString t
 
 AnsiString vesk_api_007::Internal_Generate_CPPBuilder_Update_Row_Script(int& err, AnsiString table, AnsiString file) {
   using vesk::schema::ScriptKind;
-  err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&]() -> AnsiString {
+  return Operation(err, AnsiString(), [&]() -> AnsiString {
     vesk::db::CheckIdentifier(table);
     vesk::api::ScopedCursor structure(*this, dbGetCursor(err, "select * from " + table + " where 0=1", 1, 1));
-    if (err != 0) return {};
+    if (err != kOk) return {};
     const TFieldDefs& defs = structure->FieldDefs();
     if (defs.Count() == 0) return {};
     TStringList lines;

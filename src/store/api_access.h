@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/Tvesk_api.h"
+#include "api/error_codes.h"
 
 class TADOQuery;
 
@@ -14,14 +15,14 @@ namespace vesk::store {
 
 // An open cursor on `statement` (readOnly as dbGetCursor takes it).
 inline TADOQuery* OpenedCursor(vesk_api& api, const std::string& statement, int readOnly) {
-  int err = 0;
+  int err = api::kOk;
   TADOQuery* q = api.dbGetCursor(err, statement, readOnly, 1);
-  if (err != 0 || q == nullptr) throw std::runtime_error(api.LastMessage());
+  if (err != api::kOk || q == nullptr) throw std::runtime_error(api.LastMessage());
   return q;
 }
 
 inline TADOConnection& ConnectionOf(vesk_api& api) {
-  int err = 0;
+  int err = api::kOk;
   TADOConnection* connection = api.dbGetConnection(err);
   if (connection == nullptr) throw std::runtime_error(api.LastMessage());
   return *connection;

@@ -3,6 +3,7 @@
 // by removing the oldest earlier days first.
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -93,15 +94,10 @@ void CopyDatabase(const std::string& database, const std::string& target) {
 }  // namespace
 
 void vesk_api_001::dbDoDayBackUpCopy(int& err, AnsiString folder, int keep) {
-  err = 0;
-  if (keep <= 0) return;
-  err = vesk::api::kFailed;
-  if (!vesk::db::DialectFor(db_dialect_).EmbeddedFile()) {
-    Internal_SetLastError("dbDoDayBackUpCopy: резервные копии делаются только для базы вида Access");
-    return;
-  }
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
+    if (keep <= 0) return;
+    if (!vesk::db::DialectFor(db_dialect_).EmbeddedFile())
+      throw std::runtime_error("dbDoDayBackUpCopy: резервные копии делаются только для базы вида Access");
     const std::string database = vesk::db::ConnectionString::Parse(connection_string_).Value("Data Source");
     const std::string databaseName = fs::path(database).filename().string();
     const TDateTime today = vesk::rtl::Date();

@@ -9,6 +9,7 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "db/connection.h"
 #include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
@@ -22,9 +23,10 @@
 #include "store/global_dic_registry.h"
 #include "ui/progress_window.h"
 
+using vesk::api::kOk;
+
 namespace {
 
-using vesk::db::QuoteText;
 
 // The import progress window, closed on every way out.
 class ImportProgress {
@@ -59,20 +61,20 @@ class ImportProgress {
 std::unique_ptr<vesk_api_032> OpenDbfApi(const std::string& folder, bool msDriver, vesk::rtl::CodePage codePage,
                                          bool debug, TStringList* log) {
   auto dbf = std::make_unique<vesk_api_032>(0, nullptr, debug, HostCallback(), nullptr, log);
-  int err = 0;
+  int err = kOk;
   // "DBF_MS" takes the character set from the server argument; the files'
   // own mark still wins when they carry one.
   dbf->BuildConnectionString(err, msDriver ? "DBF_MS" : "DBF",
                              msDriver ? vesk::store::CodePageName(codePage) : std::string(), msDriver ? "" : "Admin",
                              "", folder);
-  if (err == 0) dbf->dbConnect(err);
-  if (err != 0) throw std::runtime_error("Не удалось открыть папку DBF '" + folder + "': " + dbf->LastMessage());
+  if (err == kOk) dbf->dbConnect(err);
+  if (err != kOk) throw std::runtime_error("Не удалось открыть папку DBF '" + folder + "': " + dbf->LastMessage());
   return dbf;
 }
 
 std::vector<std::string> TablesToImport(vesk_api& dbf, const std::string& table) {
   if (!table.empty()) return {vesk::db::CheckIdentifier(table)};
-  int err = 0;
+  int err = kOk;
   TADOConnection* connection = dbf.dbGetConnection(err);
   if (connection == nullptr) throw std::runtime_error(dbf.LastMessage());
   TStringList names;
@@ -83,9 +85,9 @@ std::vector<std::string> TablesToImport(vesk_api& dbf, const std::string& table)
 }
 
 void Execute(vesk_api& api, const std::string& statement) {
-  int err = 0;
+  int err = kOk;
   api.dbExecuteQuery(err, statement);
-  if (err != 0) throw std::runtime_error(api.LastMessage());
+  if (err != kOk) throw std::runtime_error(api.LastMessage());
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
   const vesk::rtl::CodePage codePage = vesk::store::DbfImportCodePage();
   const auto dbf = OpenDbfApi(folder, msDriver, codePage, debug_mode_, log_list_);
   const std::vector<std::string> tables = TablesToImport(*dbf, table);
-  int targetErr = 0;
+  int targetErr = kOk;
   TADOConnection* connection = target.dbGetConnection(targetErr);
   if (connection == nullptr) throw std::runtime_error(target.LastMessage());
   auto* sqlite = bulk && vesk::db::DialectFor(target.DbDialect()).EmbeddedFile()
@@ -116,7 +118,7 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
     // import before anything is dropped.
     TStringList script;
     const AnsiString unsupported = dbf->Internal_Generate_Create_Table_Script(err, source, &script);
-    if (err != 0 || !unsupported.empty())
+    if (err != kOk || !unsupported.empty())
       throw std::runtime_error(
           "Таблицу '" + source + "' нельзя создать: " +
           (unsupported.empty() ? dbf->LastMessage() : "поле " + unsupported + " неизвестного типа"));
@@ -132,12 +134,12 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
       } else {
         vesk::store::RegisterGlobalDicTable(*this, err, dictionaryId, name);
       }
-      if (err != 0) throw std::runtime_error(last_message_);
+      if (err != kOk) throw std::runtime_error(last_message_);
     }
 
     SubstitutionOff off(target);
     auto recreate = [&] {
-      int dropErr = 0;
+      int dropErr = kOk;
       target.dbExecuteQuery(dropErr,
                             "drop table " + stored);  // missing the first time
       for (int i = 0; i < script.Count(); ++i)
@@ -180,14 +182,12 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
 }
 
 void vesk_api_001::Internal_Load_Dics_From_DBF(int& err, AnsiString folder, AnsiString table) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] { ImportDbfFolder(err, folder, table, "", *this, 0, false, false); });
+  Operation(err, [&] { ImportDbfFolder(err, folder, table, "", *this, 0, false, false); });
 }
 
 void vesk_api_004::Internal_Load_Dics_From_DBF(int& err, AnsiString folder, AnsiString table, AnsiString prefix,
                                                AnsiString dictionary, bool msDriver) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (!prefix.empty()) prefix += "_";
     vesk_api* target = this;
     int dictionaryId = 0;
@@ -195,8 +195,8 @@ void vesk_api_004::Internal_Load_Dics_From_DBF(int& err, AnsiString folder, Ansi
       SubstitutionOff off(*this);
       bool created = false;
       dictionaryId = vesk::store::RegisterGlobalDic(*this, err, dictionary, "", created);
-      if (err != 0) throw std::runtime_error(last_message_);
-      int openErr = 0;
+      if (err != kOk) throw std::runtime_error(last_message_);
+      int openErr = kOk;
       if (vesk_api_004* api = OpenGlobalDicApi(openErr, dictionary)) target = api;
     }
     ImportDbfFolder(err, folder, table, prefix, *target, dictionaryId, msDriver,

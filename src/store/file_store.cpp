@@ -6,24 +6,27 @@
 #include <sys/stat.h>
 
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
+#include "api/scoped_cursor.h"
+#include "db/bound_statement.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
-#include "db/sql/sql_text.h"
+#include "db/write_transaction.h"
 #include "rtl/stream.h"
 #include "schema/internal_tables.h"
 #include "store/insert_wait.h"
-#include "api/scoped_cursor.h"
-#include "db/write_transaction.h"
 
-using vesk::api::Guarded;
-using vesk::api::GuardedVoid;
+using vesk::api::kFailed;
+using vesk::api::kOk;
 using vesk::api::ScopedCursor;
+using vesk::db::ExecuteBound;
+using vesk::db::ReadBound;
 
 namespace {
 
@@ -48,12 +51,7 @@ const std::string& CheckedStoredName(const std::string& name, long id) {
   return name;
 }
 
-std::string WhereId(long id) { return " where [id]=" + std::to_string(id); }
-
-void RequireRow(TADOQuery& cursor, const char* operation, long id) {
-  if (cursor.IsEmpty())
-    throw std::runtime_error(std::string(operation) + ": в хранилище нет файла с id=" + std::to_string(id));
-}
+constexpr const char* kWhereId = " where [id]=?";
 
 // The stored content written into `target` straight from the fetched row: a
 // file of many megabytes is copied once, where the field's value would copy it
@@ -104,45 +102,43 @@ long StoreFile(vesk_api& api, int& err, const StoreRequest& r, long& reached) {
   long id = r.id;
   if (id == 0) {
     id = api.dbGenerateId(err, kIdGenerator);
-    if (err != 0) return 0;
+    if (err != kOk) return 0;
   }
   reached = id;
 
-  int connErr = 0;
+  int connErr = kOk;
   TADOConnection& connection = *api.dbGetConnection(connErr);
   vesk::db::WriteTransaction transaction(connection);
   bool insert = r.id == 0;
   if (r.form == StoreForm::Stream && r.id != 0) {
     // Counted inside the transaction, so two workstations storing under the
     // same new id cannot both find it free.
-    const int rows = api.dbGetIntFromQuery(err, std::string("select count(*) from ") + kTable + WhereId(id), 0);
-    if (err != 0) return 0;
+    const int rows = ReadBound<int>(api, err, std::string("select count(*) from ") + kTable + kWhereId, {id});
+    if (err != kOk) return 0;
     insert = rows == 0 && id > 0;
   }
   if (insert) {
-    api.dbExecuteQuery(err, std::string("insert into ") + kTable + " (id,deleted)values(" + std::to_string(id) + ",0)");
-    if (err != 0) return 0;
+    ExecuteBound(api, err, std::string("insert into ") + kTable + " (id,deleted)values(?,0)", {id});
+    if (err != kOk) return 0;
     if (r.waitForInsert && !vesk::store::WaitForInsertRow(api, kTable, "id", static_cast<int>(id))) {
-      err = 255;
+      err = kFailed;
       return 0;
     }
   }
-  // Name, size, flag and content in one update with the content bound: every
-  // update of the row reads and rewrites the whole record, content included,
-  // and an editable cursor would moreover fetch the old content and read the
-  // new one back.
-  const Variant content(std::move(body));
-  const std::string update = api.dbReplaseSpravochnikTablesInString(
-      std::string("update ") + kTable + " set File_name=" + vesk::db::QuoteText(BareFileName(r.fileName)) +
-      ",File_size=" + std::to_string(size) + ",system=" + (r.system ? "1" : "0") + ",body=?" + WhereId(id) + " ");
-  int rows = 0;
-  try {
-    rows = connection.Execute(update, std::span<const Variant>(&content, 1));
-  } catch (const std::exception& e) {
-    api.Internal_SetLastError(std::string(e.what()) + " SQL: " + update);
-    err = 255;
-    return 0;
-  }
+  // Name, size, flag and content in one update: every update of the row reads
+  // and rewrites the whole record, content included, and an editable cursor
+  // would moreover fetch the old content and read the new one back. The
+  // values are built in place: a list initialiser would copy the content.
+  std::vector<Variant> values;
+  values.reserve(5);
+  values.emplace_back(BareFileName(r.fileName));
+  values.emplace_back(size);
+  values.emplace_back(r.system ? 1 : 0);
+  values.emplace_back(std::move(body));
+  values.emplace_back(id);
+  const int rows = ExecuteBound(
+      api, err, std::string("update ") + kTable + " set File_name=?,File_size=?,system=?,body=?" + kWhereId, values);
+  if (err != kOk) return 0;
   if (rows == 0)
     throw std::runtime_error("dbAddUpdateFileToStore: в хранилище нет файла с id=" + std::to_string(id));
   transaction.Commit();
@@ -152,48 +148,55 @@ long StoreFile(vesk_api& api, int& err, const StoreRequest& r, long& reached) {
 }  // namespace
 
 long vesk_api::dbAddUpdateFileToStore(int& err, AnsiString fileName, long id, bool system) {
-  SubstitutionOff off(*this);
-  err = 0;
   long reached = 0;
   long stored = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {
     if (!EnsureTable(vesk::schema::kFileStoreProbe, std::string(vesk::schema::kFileStoreCreate), false)) {
-      err = 255;
+      err = kFailed;
       return;
     }
     stored = StoreFile(*this, err, {StoreForm::File, fileName, id, system, nullptr, false}, reached);
   });
-  return err == 0 ? stored : reached;
+  return err == kOk ? stored : reached;
 }
 
 long vesk_api_001::dbAddUpdateFileToStore(int& err, AnsiString fileName, long id, bool system, TStream* stream) {
-  SubstitutionOff off(*this);
-  err = 0;
-  return Guarded(*this, err, 0L, [&]() -> long {
+  return Operation(err, kStoredNames, 0L, [&]() -> long {
     if (!EnsureTable(vesk::schema::kFileStoreProbe, std::string(vesk::schema::kFileStoreCreate), false)) {
-      err = 255;
+      err = kFailed;
       return 0;
     }
     long reached = 0;
-    const long stored =
-        StoreFile(*this, err, {StoreForm::Stream, fileName, id, system, stream, ClassLevel() >= 2}, reached);
-    return stored;
+    return StoreFile(*this, err, {StoreForm::Stream, fileName, id, system, stream, ClassLevel() >= 2}, reached);
   });
 }
 
 AnsiString vesk_api::dbGetFileNameInStore(int& err, long id) {
-  SubstitutionOff off(*this);
-  return dbGetStringFromQuery(err, std::string("select File_name from ") + kTable + WhereId(id), 0);
+  return Operation(err, kStoredNames, AnsiString(), [&] {
+    return ReadBound<AnsiString>(*this, err, std::string("select File_name from ") + kTable + kWhereId, {id});
+  });
 }
 
+namespace {
+
+// The stored file's row; a missing row is a failure.
+TADOQuery* OpenStoredFile(vesk_api& api, int& err, long id) {
+  TADOQuery* cursor =
+      vesk::db::OpenBound(api, err, std::string("select [id],body,File_name from ") + kTable + kWhereId, {id});
+  if (err == kOk && cursor->IsEmpty()) {
+    int ignored = kOk;
+    api.dbCloseCursor(ignored, cursor);
+    throw std::runtime_error("dbSaveFileFromStore: в хранилище нет файла с id=" + std::to_string(id));
+  }
+  return cursor;
+}
+
+}  // namespace
+
 void vesk_api::dbSaveFileFromStore(int& err, long id, AnsiString path, bool pathIsFile) {
-  SubstitutionOff off(*this);
-  err = 0;
-  GuardedVoid(*this, err, [&] {
-    ScopedCursor cursor(*this,
-                        dbGetCursor(err, std::string("select [id],body,File_name from ") + kTable + WhereId(id), 1, 1));
-    if (err != 0) return;
-    RequireRow(*cursor, "dbSaveFileFromStore", id);
+  Operation(err, kStoredNames, [&] {
+    ScopedCursor cursor(*this, OpenStoredFile(*this, err, id));
+    if (err != kOk) return;
     if (pathIsFile) {
       cursor->FieldByName("body").SaveToFile(path);
       return;
@@ -209,25 +212,23 @@ void vesk_api::dbSaveFileFromStore(int& err, long id, AnsiString path, bool path
 }
 
 void vesk_api::dbSaveFileFromStore(int& err, long id, TStream* target) {
-  SubstitutionOff off(*this);
-  err = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {
     if (target == nullptr) throw std::invalid_argument("dbSaveFileFromStore: поток не задан");
-    ScopedCursor cursor(*this,
-                        dbGetCursor(err, std::string("select [id],body,File_name from ") + kTable + WhereId(id), 1, 1));
-    if (err != 0) return;
-    RequireRow(*cursor, "dbSaveFileFromStore", id);
+    ScopedCursor cursor(*this, OpenStoredFile(*this, err, id));
+    if (err != kOk) return;
     WriteBody(*cursor, *target);
   });
 }
 
 void vesk_api::dbDeleteFileFromStore(int& err, long id) {
-  SubstitutionOff off(*this);
-  err = 0;
-  const bool system = dbGetBoolFromQuery(err, std::string("select system from ") + kTable + WhereId(id), 0);
-  // Why a failed read stops here: taking it for "not a system file" would
-  // remove a system file physically.
-  if (err != 0) return;
-  dbExecuteQuery(err, system ? std::string("update ") + kTable + " set deleted=1" + WhereId(id)
-                             : std::string("delete from ") + kTable + WhereId(id));
+  Operation(err, kStoredNames, [&] {
+    const bool system = ReadBound<bool>(*this, err, std::string("select system from ") + kTable + kWhereId, {id});
+    // Why a failed read stops here: taking it for "not a system file" would
+    // remove a system file physically.
+    if (err != kOk) return;
+    ExecuteBound(*this, err,
+                 system ? std::string("update ") + kTable + " set deleted=1" + kWhereId
+                        : std::string("delete from ") + kTable + kWhereId,
+                 {id});
+  });
 }

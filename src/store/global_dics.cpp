@@ -10,13 +10,16 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
+#include "db/bound_statement.h"
 #include "db/connection_kinds.h"
 #include "db/sql/sql_dialect.h"
 #include "db/connection_string.h"
-#include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
 #include "rtl/app_folder.h"
 #include "store/global_dic_registry.h"
+
+using vesk::api::kOk;
 
 namespace {
 
@@ -82,26 +85,26 @@ void MakeEmptyDatabase(const fs::path& target) {
 
 vesk_api_004* vesk_api_004::OpenGlobalDicApi(int& err, const AnsiString& name) {
   SubstitutionOff off(*this);
-  int readErr = 0;
+  int readErr = kOk;
   const int id = vesk::store::FindGlobalDic(*this, readErr, name);
-  if (readErr != 0 || id <= 0) return nullptr;
+  if (readErr != kOk || id <= 0) return nullptr;
   const AnsiString file =
-      dbGetStringFromQuery(readErr, "select [db_name] from _vesk_global_dics_ where [id]=" + std::to_string(id), 0);
+      vesk::db::ReadBound<AnsiString>(*this, readErr, "select [db_name] from _vesk_global_dics_ where [id]=?", {id});
   auto api = ConnectDicDatabase(err, file);
-  if (err != 0) return nullptr;
+  if (err != kOk) return nullptr;
   if (!api) return this;
   child_apis_.push_back(std::move(api));
   return static_cast<vesk_api_032*>(child_apis_.back().get());
 }
 
 std::unique_ptr<vesk_api_032> vesk_api_004::ConnectDicDatabase(int& err, const AnsiString& file) {
-  err = 0;
+  err = kOk;
   if (vesk::rtl::Trim(file).empty() || !vesk::db::DialectFor(db_dialect_).EmbeddedFile()) return nullptr;
   auto api = std::make_unique<vesk_api_032>(module_id_, nullptr, debug_mode_, HostCallback(), nullptr, log_list_);
   api->SetConnectionString(WithDataSource(connection_string_, (SystemFolder() / CheckDbFileName(file)).string()),
                            vesk::db::kDialectAccess);
   api->dbConnect(err);
-  if (err != 0) {
+  if (err != kOk) {
     Internal_SetLastError(api->LastMessage());
     return nullptr;
   }
@@ -109,7 +112,7 @@ std::unique_ptr<vesk_api_032> vesk_api_004::ConnectDicDatabase(int& err, const A
 }
 
 vesk_api_005* vesk_api_005::glDic_Get_API(int& err, AnsiString name) {
-  return vesk::api::Guarded(*this, err, static_cast<vesk_api_005*>(nullptr), [&]() -> vesk_api_005* {
+  return Operation(err, static_cast<vesk_api_005*>(nullptr), [&]() -> vesk_api_005* {
     vesk_api_004* api = OpenGlobalDicApi(err, name);
     // Either this object or one of the newest class
     // made above.
@@ -118,32 +121,31 @@ vesk_api_005* vesk_api_005::glDic_Get_API(int& err, AnsiString name) {
 }
 
 void vesk_api_007::glDic_Create_Empty_DB(int& err, AnsiString name, AnsiString fileName) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (vesk::rtl::Trim(name).empty()) throw std::invalid_argument("glDic_Create_Empty_DB: не задано имя справочника");
     if (!vesk::db::DialectFor(db_dialect_).EmbeddedFile()) fileName.clear();
     if (!fileName.empty()) CheckDbFileName(fileName);
     SubstitutionOff off(*this);
     bool created = false;
     const int id = vesk::store::RegisterGlobalDic(*this, err, name, fileName, created);
-    if (err != 0) return;
+    if (err != kOk) return;
     if (!created) throw std::runtime_error("Глобальный справочник '" + name + "' уже существует");
     if (fileName.empty()) return;
     try {
       MakeEmptyDatabase(SystemFolder() / fileName);
     } catch (const std::exception& e) {
-      int deleteErr = 0;
-      dbExecuteQuery(deleteErr, "delete from _vesk_global_dics_ where [id]=" + std::to_string(id));
+      int deleteErr = kOk;
+      vesk::db::ExecuteBound(*this, deleteErr, "delete from _vesk_global_dics_ where [id]=?", {id});
       throw;
     }
   });
 }
 
 vesk_api_008* vesk_api_008::glDic_Get_DWR_API(int& err, bool reconnect) {
-  return vesk::api::Guarded(*this, err, static_cast<vesk_api_008*>(nullptr), [&]() -> vesk_api_008* {
+  return Operation(err, static_cast<vesk_api_008*>(nullptr), [&]() -> vesk_api_008* {
     if (dwr_api_ && reconnect) dwr_api_.reset();
     if (dwr_api_) return dwr_api_.get();
-    int readErr = 0;
+    int readErr = kOk;
     const AnsiString enciphered = vrGetVariable(readErr, "_vesk_global_DWR_PWD_", 0, 0, 0, 0, 0, 0);
     const AnsiString server = vrGetVariable(readErr, "_vesk_global_DWR_server_name_", 0, 0, 0, 0, 0, 0);
     const AnsiString login = vrGetVariable(readErr, "_vesk_global_DWR_login_", 0, 0, 0, 0, 0, 0);
@@ -152,16 +154,16 @@ vesk_api_008* vesk_api_008::glDic_Get_DWR_API(int& err, bool reconnect) {
     AnsiString password;
     if (!enciphered.empty()) {
       password = Shifr_Text(readErr, key, enciphered, false);
-      if (readErr != 0) throw std::runtime_error("Не удалось расшифровать пароль базы DWR");
+      if (readErr != kOk) throw std::runtime_error("Не удалось расшифровать пароль базы DWR");
     }
     dwr_api_ = std::make_unique<vesk_api_032>(module_id_, nullptr, debug_mode_, HostCallback(), nullptr, log_list_);
     for (const char* kind : {"Oracle", "Oracle1"}) {
       dwr_api_->BuildConnectionString(err, kind, server, login, password, "");
-      if (err == 0) dwr_api_->dbConnect(err);
-      if (err == 0) break;
+      if (err == kOk) dwr_api_->dbConnect(err);
+      if (err == kOk) break;
     }
     dwr_api_->substitution_ = true;
-    if (err != 0) {
+    if (err != kOk) {
       Internal_SetLastError(dwr_api_->LastMessage());
       return nullptr;
     }

@@ -9,6 +9,9 @@
 
 #include "db/sql/sql_text.h"
 #include "rtl/settings.h"
+#include "api/error_codes.h"
+
+using vesk::api::kOk;
 
 namespace vesk::store {
 
@@ -45,9 +48,9 @@ bool WaitForInsertRow(vesk_api& api, const AnsiString& table, const AnsiString& 
   const auto limit = InsertWaitLimit();
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
-    int err = 0;
+    int err = kOk;
     const int rows = api.dbGetIntFromQuery(err, count, 0);
-    if (err != 0) {
+    if (err != kOk) {
       api.Internal_SetLastError(what + std::string("не удалось проверить строку ") + key + "=" +
                                 std::to_string(keyValue) + " в таблице " + table);
       return false;

@@ -16,9 +16,12 @@
 #include "db/id_block.h"
 #include "store/memo_pieces.h"
 #include "api/scoped_cursor.h"
+#include "api/error_codes.h"
 #include "store/write_transaction.h"
 
 using vesk::api::ScopedCursor;
+using vesk::api::kFailed;
+using vesk::api::kOk;
 
 namespace {
 
@@ -35,14 +38,14 @@ std::string MemoRows(const AnsiString& table, int memoId) {
 // transaction then rolls back, and the table keeps its old column and texts.
 bool ConvertOldLayout(vesk_api& api, int& err, const AnsiString& table) {
   api.dbExecuteQuery(err, "select memo_text from " + table + " where 1=0");
-  if (err == 0) return true;
-  err = 0;
+  if (err == kOk) return true;
+  err = kOk;
   vesk::store::WriteTransaction transaction(*api.dbGetConnection(err));
   auto step = [&](const char* what, const std::function<void()>& run) {
-    if (err != 0) return;
+    if (err != kOk) return;
     run();
-    if (err != 0) {
-      err = 255;
+    if (err != kOk) {
+      err = kFailed;
       api.Internal_SetLastError("Converting memo table " + table + " to the memo_text column failed at " + what +
                                 "; nothing was changed: " + api.LastMessage());
     }
@@ -58,20 +61,20 @@ bool ConvertOldLayout(vesk_api& api, int& err, const AnsiString& table) {
             " where memo_text<>[text] or (memo_text is null and [text] is not null) or"
             " (memo_text is not null and [text] is null)",
         0);
-    if (err == 0 && differing != 0) {
-      err = 255;
+    if (err == kOk && differing != 0) {
+      err = kFailed;
       api.Internal_SetLastError(std::to_string(differing) + " pieces differ from their copies");
     }
   });
   step("dropping the old column", [&] { api.dbExecuteQuery(err, "alter table " + table + " DROP COLUMN [text]"); });
-  if (err != 0) return false;
+  if (err != kOk) return false;
   transaction.Commit();
   return true;
 }
 
 void ReadMemo(vesk_api& api, int& err, AnsiString& text, int memoId, const AnsiString& table) {
   ScopedCursor cursor(api, api.dbGetCursor(err, MemoRows(table, memoId) + " order by [id]", 1, 1));
-  if (err != 0) return;
+  if (err != kOk) return;
   AnsiString result;
   TField& piece = cursor->FieldByName("memo_text");
   for (cursor->First(); !cursor->Eof(); cursor->Next()) result += piece.AsString();
@@ -88,10 +91,10 @@ void WriteMemo(vesk_api& api, int& err, const AnsiString& text, int& memoId, con
   if (fresh) {
     for (;;) {
       const int candidate = api.dbGenerateId(err, "memo_id_gen_" + table);
-      if (err != 0) return;
+      if (err != kOk) return;
       const int rows = api.dbGetIntFromQuery(err, "select count(*) from " + table + " where memo_id=" +
                                                       std::to_string(candidate), 0);
-      if (err != 0) return;
+      if (err != kOk) return;
       if (rows <= 0) {
         memoId = candidate;
         break;
@@ -99,15 +102,15 @@ void WriteMemo(vesk_api& api, int& err, const AnsiString& text, int& memoId, con
     }
   }
   const std::vector<int> rowIds = vesk::db::DrawIds(api, err, table, pieces.size());
-  if (err != 0) return;  // nothing written: the old text stays whole
+  if (err != kOk) return;  // nothing written: the old text stays whole
 
   vesk::store::WriteTransaction transaction(*api.dbGetConnection(err));
   if (!fresh) {
     api.dbExecuteQuery(err, "delete from " + table + " where memo_id=" + std::to_string(memoId));
-    if (err != 0) return;
+    if (err != kOk) return;
   }
   ScopedCursor cursor(api, api.dbGetCursor(err, MemoRows(table, memoId), 0, 1));
-  if (err != 0) return;
+  if (err != kOk) return;
   TField& id = cursor->FieldByName("id");
   TField& memo = cursor->FieldByName("memo_id");
   TField& piece = cursor->FieldByName("memo_text");
@@ -119,19 +122,17 @@ void WriteMemo(vesk_api& api, int& err, const AnsiString& text, int& memoId, con
     cursor->Post();
   }
   cursor.Close(err);
-  if (err != 0) return;
+  if (err != kOk) return;
   transaction.Commit();
 }
 
 }  // namespace
 
 void vesk_api_001::dbReadWriteInternalMemo(int& err, AnsiString& text, int& memoId, bool read, AnsiString table) {
-  SubstitutionOff off(*this);  // memo tables are addressed by their stored names
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {  // memo tables are addressed by their stored names
     vesk::db::CheckIdentifier(table);
     if (!EnsureTable(vesk::schema::MemoTableProbe(table), vesk::schema::MemoTableCreate(table), false)) {
-      err = 255;
+      err = kFailed;
       return;
     }
     if (!ConvertOldLayout(*this, err, table)) return;

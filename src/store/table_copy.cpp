@@ -10,6 +10,7 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "api/scoped_cursor.h"
+#include "api/error_codes.h"
 #include "db/connection.h"
 #include "db/sql/sql_dialect.h"
 #include "db/connection_string.h"
@@ -20,6 +21,8 @@
 #include "store/api_access.h"
 #include "ui/progress_window.h"
 #include "ui/ui_services.h"
+
+using vesk::api::kOk;
 
 namespace {
 
@@ -72,15 +75,14 @@ class CopyProgress {
 void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* source, AnsiString sourceTable,
                                                        AnsiString sourceClause, vesk_api_025* target,
                                                        AnsiString targetTable, bool showProgress) {
-  err = 0;
-  if (source == nullptr) source = this;
-  if (sourceTable.empty()) {
-    err = 255;
-    return;
-  }
-  if (target == nullptr) target = source;
-  if (targetTable.empty()) targetTable = sourceTable;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
+    if (source == nullptr) source = this;
+    if (sourceTable.empty()) {
+      err = vesk::api::kFailed;
+      return;
+    }
+    if (target == nullptr) target = source;
+    if (targetTable.empty()) targetTable = sourceTable;
     vesk::db::CheckIdentifier(sourceTable);
     vesk::db::CheckIdentifier(targetTable);
     // The target is dropped before the source is read: onto itself that
@@ -90,7 +92,7 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
 
     CopyProgress progress("Копируем таблицу из " + sourceTable + " в " + targetTable, showProgress);
     TStringList lines;
-    int stepErr = 0;
+    int stepErr = kOk;
     source->Internal_Generate_Create_Table_Script(stepErr, sourceTable, &lines);
     target->dbExecuteQuery(stepErr, "drop table " + targetTable);
     for (int i = 0; i < lines.Count(); ++i)
@@ -106,7 +108,7 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
     vesk::ui::ProcessMessages();
     lines.Clear();
 
-    int targetErr = 0;
+    int targetErr = kOk;
     TADOConnection* connection = target->dbGetConnection(targetErr);
     if (connection == nullptr) throw std::runtime_error(target->LastMessage());
     std::unique_ptr<vesk::db::WriteTransaction> transaction;
@@ -150,8 +152,7 @@ void vesk_api_025::Internal_Copy_Table_From_API_to_API(int& err, vesk_api_025* s
 
 void vesk_api_025::dbCopyTableFromDWR(int& err, AnsiString sourceTable, AnsiString sourceClause, AnsiString targetTable,
                                       vesk_api_025* dwrApi, bool showProgress) {
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (dwrApi == nullptr) {
       // The DWR API object is always one of the newest class.
       dwrApi = static_cast<vesk_api_032*>(glDic_Get_DWR_API(err, false));

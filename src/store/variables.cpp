@@ -1,29 +1,34 @@
 // Variables: named texts in _Vesk_Variables_, scoped by six ids.
 
-#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
+#include "db/bound_statement.h"
 #include "db/connection.h"
-#include "db/cursor/query.h"
 #include "db/sql/sql_dialect.h"
-#include "db/sql/sql_text.h"
-#include "schema/internal_tables.h"
-#include "api/scoped_cursor.h"
 #include "db/write_transaction.h"
+#include "schema/internal_tables.h"
+
+using vesk::api::kOk;
+using vesk::db::ReadBound;
 
 namespace {
 
-// The key of a variable: the six scope ids and the name.
-std::string VariableKey(const AnsiString& name, int moduleId, int productId, int partnerId, int rabMestoId,
-                        int kategoriyaId, int metaDataId) {
-  return "id_module=" + std::to_string(moduleId) + " and id_product=" + std::to_string(productId) +
-         " and id_partner=" + std::to_string(partnerId) + " and id_rab_mesto=" + std::to_string(rabMestoId) +
-         " and id_kategoriya=" + std::to_string(kategoriyaId) + " and id_meta_data=" + std::to_string(metaDataId) +
-         " and var_name=" + vesk::db::QuoteText(name);
-}
+// The key of a variable: the six scope ids and the name, with their values.
+struct VariableKey {
+  static constexpr const char* kCondition =
+      "id_module=? and id_product=? and id_partner=? and id_rab_mesto=? and id_kategoriya=? and id_meta_data=? and "
+      "var_name=?";
+  std::vector<Variant> values;
+
+  VariableKey(const AnsiString& name, int moduleId, int productId, int partnerId, int rabMestoId, int kategoriyaId,
+              int metaDataId)
+      : values{moduleId, productId, partnerId, rabMestoId, kategoriyaId, metaDataId, name} {}
+};
 
 }  // namespace
 
@@ -32,18 +37,12 @@ std::string VariableKey(const AnsiString& name, int moduleId, int productId, int
 // oldest, so every workstation reads the same value.
 AnsiString vesk_api::ReadVariable(int& err, const AnsiString& name, int moduleId, int productId, int partnerId,
                                   int rabMestoId, int kategoriyaId, int metaDataId) {
-  SubstitutionOff off(*this);
-  err = 0;
-  return vesk::api::Guarded(*this, err, AnsiString(), [&] {
-    vesk::api::ScopedCursor q(
-        *this, dbGetCursor(err,
-                           "select * from _Vesk_Variables_ where " +
-                               VariableKey(name, moduleId, productId, partnerId, rabMestoId, kategoriyaId,
-                                           metaDataId) +
-                               " order by case when var_value is null then 1 else 0 end,id",
-                           1, 1));
-    if (err != 0) return AnsiString();
-    return q->IsEmpty() ? AnsiString() : q->FieldByName("var_value").AsString();
+  return Operation(err, kStoredNames, AnsiString(), [&] {
+    const VariableKey key(name, moduleId, productId, partnerId, rabMestoId, kategoriyaId, metaDataId);
+    return ReadBound<AnsiString>(*this, err,
+                                 std::string("select var_value from _Vesk_Variables_ where ") + key.kCondition +
+                                     " order by case when var_value is null then 1 else 0 end,id",
+                                 key.values);
   });
 }
 
@@ -57,37 +56,37 @@ AnsiString vesk_api_001::vrGetVariable(int& err, AnsiString name, int moduleId, 
 // row of the key, so rows that older clients duplicated all read the same.
 void vesk_api_001::vrSetVariable(int& err, AnsiString name, AnsiString value, int moduleId, int productId,
                                  int partnerId, int rabMestoId, int kategoriyaId, int metaDataId) {
-  SubstitutionOff off(*this);
-  err = 0;
-  vesk::api::GuardedVoid(*this, err, [&] {
+  Operation(err, kStoredNames, [&] {
     EnsureTable(vesk::schema::kVariablesProbe, vesk::schema::VariablesScript(), true);
-    const std::string key = VariableKey(name, moduleId, productId, partnerId, rabMestoId, kategoriyaId, metaDataId);
-    const int present = dbGetIntFromQuery(err, "select count(*) from _Vesk_Variables_ where " + key, 0);
-    if (err != 0) return;
+    const VariableKey key(name, moduleId, productId, partnerId, rabMestoId, kategoriyaId, metaDataId);
+    const int present =
+        ReadBound<int>(*this, err, std::string("select count(*) from _Vesk_Variables_ where ") + key.kCondition,
+                       key.values);
+    if (err != kOk) return;
     // The id is drawn before the transaction (see WriteTransaction), and only
     // for a variable that looks new.
     int id = 0;
     if (present == 0) {
       id = dbGenerateId(err, "Vesk_global_generator");
-      if (err != 0) return;
+      if (err != kOk) return;
     }
     vesk::db::WriteTransaction transaction(*connection_);
     if (present == 0) {
-      int insertErr = 0;  // a failed insert shows as the missing row below
-      dbExecuteQuery(insertErr,
-                     vesk::db::DialectFor(db_dialect_).InsertIfAbsent(
-                         "_Vesk_Variables_",
-                         "id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,var_name",
-                         std::to_string(id) + "," + std::to_string(moduleId) + "," + std::to_string(productId) +
-                             "," + std::to_string(partnerId) + "," + std::to_string(rabMestoId) + "," +
-                             std::to_string(kategoriyaId) + "," + std::to_string(metaDataId) + "," +
-                             vesk::db::QuoteText(name),
-                         key));
+      int insertErr = kOk;  // a failed insert shows as the missing row below
+      std::vector<Variant> values{id};
+      values.insert(values.end(), key.values.begin(), key.values.end());
+      values.insert(values.end(), key.values.begin(), key.values.end());
+      vesk::db::ExecuteBound(*this, insertErr,
+                             vesk::db::DialectFor(db_dialect_).InsertIfAbsent(
+                                 "_Vesk_Variables_",
+                                 "id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,var_name",
+                                 "?,?,?,?,?,?,?,?", key.kCondition),
+                             values);
     }
-    const Variant bound{std::string(value)};
-    const int rows = connection_->Execute(
-        dbReplaseSpravochnikTablesInString("update _Vesk_Variables_ set var_value=? where " + key),
-        std::span<const Variant>(&bound, 1));
+    std::vector<Variant> values{value};
+    values.insert(values.end(), key.values.begin(), key.values.end());
+    const int rows = vesk::db::ExecuteBound(
+        *this, std::string("update _Vesk_Variables_ set var_value=? where ") + key.kCondition, values);
     // Why: a value without its row would be lost silently.
     if (rows == 0) throw std::runtime_error("vrSetVariable: не удалось создать переменную " + name);
     transaction.Commit();
@@ -100,69 +99,61 @@ void vesk_api_001::vrSetVariable(int& err, AnsiString name, AnsiString value, in
 // that name instead of the product's or partner's.
 
 void vesk_api_001::vrSetVariableCurModule(int& err, AnsiString name, AnsiString value) {
-  int local = 0;
-  vrSetVariable(local, name, value, module_id_, 0, 0, 0, 0, 0);
-  err = local;
+  Operation(err, [&] { vrSetVariable(err, name, value, module_id_, 0, 0, 0, 0, 0); });
 }
 
 AnsiString vesk_api_001::vrGetVariableCurModule(int& err, AnsiString name) {
-  int local = 0;
-  AnsiString value = vrGetVariable(local, name, module_id_, 0, 0, 0, 0, 0);
-  err = local;
-  return value;
+  return Operation(err, AnsiString(), [&] { return vrGetVariable(err, name, module_id_, 0, 0, 0, 0, 0); });
 }
 
 void vesk_api_001::vrSetVariableCurProduct(int& err, AnsiString name, AnsiString value) {
-  const int product = dbGetCurrentProductID(err);
-  if (err != 0) return;
-  int local = 0;
-  vrSetVariable(local, name, value, 0, product, 0, 0, 0, 0);
-  err = local;
+  Operation(err, [&] {
+    const int product = dbGetCurrentProductID(err);
+    if (err != kOk) return;
+    vrSetVariable(err, name, value, 0, product, 0, 0, 0, 0);
+  });
 }
 
 AnsiString vesk_api_001::vrGetVariableCurProduct(int& err, AnsiString name) {
-  const int product = dbGetCurrentProductID(err);
-  if (err != 0) return {};
-  int local = 0;
-  AnsiString value = vrGetVariable(local, name, 0, product, 0, 0, 0, 0);
-  err = local;
-  return value;
+  return Operation(err, AnsiString(), [&] {
+    const int product = dbGetCurrentProductID(err);
+    if (err != kOk) return AnsiString();
+    return vrGetVariable(err, name, 0, product, 0, 0, 0, 0);
+  });
 }
 
 void vesk_api_001::vrSetVariableCurPartner(int& err, AnsiString name, AnsiString value) {
-  const int partner = dbGetCurrentPartnerID(err);
-  if (err != 0) return;
-  int local = 0;
-  vrSetVariable(local, name, value, 0, 0, partner, 0, 0, 0);
-  err = local;
+  Operation(err, [&] {
+    const int partner = dbGetCurrentPartnerID(err);
+    if (err != kOk) return;
+    vrSetVariable(err, name, value, 0, 0, partner, 0, 0, 0);
+  });
 }
 
 AnsiString vesk_api_001::vrGetVariableCurPartner(int& err, AnsiString name) {
-  const int partner = dbGetCurrentPartnerID(err);
-  if (err != 0) return {};
-  int local = 0;
-  AnsiString value = vrGetVariable(local, name, 0, 0, partner, 0, 0, 0);
-  err = local;
-  return value;
+  return Operation(err, AnsiString(), [&] {
+    const int partner = dbGetCurrentPartnerID(err);
+    if (err != kOk) return AnsiString();
+    return vrGetVariable(err, name, 0, 0, partner, 0, 0, 0);
+  });
 }
 
 void vesk_api_001::vrSetVariableCurProductPartner(int& err, AnsiString name, AnsiString value) {
-  const int product = dbGetCurrentProductID(err);
-  if (err != 0) return;
-  const int partner = dbGetCurrentPartnerID(err);
-  if (err != 0) return;
-  int local = 0;
-  vrSetVariable(local, name, value, 0, product, partner, 0, 0, 0);
-  err = local;
+  Operation(err, [&] {
+    const int product = dbGetCurrentProductID(err);
+    if (err != kOk) return;
+    const int partner = dbGetCurrentPartnerID(err);
+    if (err != kOk) return;
+    vrSetVariable(err, name, value, 0, product, partner, 0, 0, 0);
+  });
 }
 
 AnsiString vesk_api_001::vrGetVariableCurProductPartner(int& err, AnsiString name) {
-  const int product = dbGetCurrentProductID(err);
-  if (err != 0) return {};
-  const int partner = dbGetCurrentPartnerID(err);
-  if (err != 0) return {};
-  int local = 0;
-  AnsiString value = vrGetVariable(local, name, 0, product, partner, 0, 0, 0);
-  err = local;
-  return value;
+  return Operation(err, AnsiString(), [&] {
+    const int product = dbGetCurrentProductID(err);
+    if (err != kOk) return AnsiString();
+    const int partner = dbGetCurrentPartnerID(err);
+    if (err != kOk) return AnsiString();
+    return vrGetVariable(err, name, 0, product, partner, 0, 0, 0);
+  });
 }

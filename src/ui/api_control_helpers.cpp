@@ -6,13 +6,14 @@
 
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
+#include "api/error_codes.h"
 #include "ui/combo_fill.h"
 #include "ui/ui_controls.h"
 #include "db/cursor/query.h"
 #include "rtl/string_list.h"
 
-using vesk::api::GuardedVoid;
 using vesk::ui::FillComboBox;
+using vesk::api::kOk;
 
 namespace {
 
@@ -27,8 +28,7 @@ bool IsInside(const TControl& control, const TControl* ancestor) {
 }  // namespace
 
 void vesk_api::Comp_Enable_Disable(int& err, TControl* control, bool enabled) {
-  err = 0;
-  GuardedVoid(*this, err, [&] {
+  Operation(err, [&] {
     if (control == nullptr) throw std::invalid_argument("Comp_Enable_Disable: элемент управления не задан");
     // The form or frame that owns the control's neighbours: the first in the
     // parent chain that owns anything.
@@ -53,9 +53,7 @@ void vesk_api::Comp_Enable_Disable(int& err, TControl* control, bool enabled) {
 
 void vesk_api_007::Fill_ComboBox_Int(int& err, TCustomComboBox* combo, TADOQuery* cursor, AnsiString keyColumn,
                                      AnsiString nameColumn) {
-  err = 0;
-  GuardedVoid(*this, err,
-              [&] { FillComboBox("Fill_ComboBox_Int", combo, cursor, nullptr, false, keyColumn, nameColumn); });
+  Operation(err, [&] { FillComboBox("Fill_ComboBox_Int", combo, cursor, nullptr, false, keyColumn, nameColumn); });
 }
 
 void vesk_api_007::Fill_ComboBox_Int(int& err, TCustomComboBox* combo, AnsiString statement, AnsiString keyColumn,
@@ -63,24 +61,22 @@ void vesk_api_007::Fill_ComboBox_Int(int& err, TCustomComboBox* combo, AnsiStrin
   TADOQuery* cursor = dbGetCursor(err, std::move(statement), 1, 1);
   // A failed statement is logged by dbGetCursor; its text stays the last
   // message and the combo box keeps its items.
-  if (err != 0) return;
+  if (err != kOk) return;
   Fill_ComboBox_Int(err, combo, cursor, std::move(keyColumn), std::move(nameColumn));
-  int closeErr = 0;
+  int closeErr = kOk;
   dbCloseCursor(closeErr, cursor);
 }
 
 void vesk_api_007::Fill_ComboBox_Text(int& err, TCustomComboBox* combo, TStringList* keys, TADOQuery* cursor,
                                       AnsiString keyColumn, AnsiString nameColumn) {
-  err = 0;
-  GuardedVoid(*this, err,
-              [&] { FillComboBox("Fill_ComboBox_Text", combo, cursor, keys, true, keyColumn, nameColumn); });
+  Operation(err, [&] { FillComboBox("Fill_ComboBox_Text", combo, cursor, keys, true, keyColumn, nameColumn); });
 }
 
 void vesk_api_007::Fill_ComboBox_Text(int& err, TCustomComboBox* combo, TStringList* keys, AnsiString statement,
                                       AnsiString keyColumn, AnsiString nameColumn) {
   TADOQuery* cursor = dbGetCursor(err, std::move(statement), 1, 1);
-  if (err != 0) return;
+  if (err != kOk) return;
   Fill_ComboBox_Text(err, combo, keys, cursor, std::move(keyColumn), std::move(nameColumn));
-  int closeErr = 0;
+  int closeErr = kOk;
   dbCloseCursor(closeErr, cursor);
 }

@@ -11,9 +11,12 @@
 
 #include "api/Tvesk_api.h"
 #include "api/process_state.h"
+#include "api/error_codes.h"
 #include "db/cursor/query.h"
 #include "db/sql/sql_dialect.h"
 #include "rtl/ansi_string.h"
+
+using vesk::api::kOk;
 
 namespace {
 
@@ -97,12 +100,12 @@ AnsiString vesk_api::dbReplaseSpravochnikTablesInString(AnsiString statement) {
       if (meta_data_id_ > 0) {
         TADOQuery* tables = meta_tables_cursor_;
         if (class_level_ < 2 || tables == nullptr) {
-          int err = 0;
+          int err = kOk;
           ownCursor = dbGetCursor(err,
                                   "select * from _vesk_meta_data_tables_ where id_meta_data=" +
                                       std::to_string(meta_data_id_) + " and deleted=0",
                                   1, 1);
-          if (err != 0) throw std::runtime_error(last_message_);
+          if (err != kOk) throw std::runtime_error(last_message_);
           tables = ownCursor;
         }
         if (ownCursor != nullptr) {

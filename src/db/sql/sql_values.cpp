@@ -9,23 +9,23 @@
 using vesk::rtl::ReplaceAll;
 
 AnsiString vesk_api_001::Internal_Prepare_SQL_Text(int& err, AnsiString text) {
-  err = 0;
-  std::string s = ReplaceAll(text, "'", "''");
-  const std::string_view charFunction = vesk::db::DialectFor(db_dialect_).CharFunction();
-  if (!charFunction.empty()) {
-    const std::string f(charFunction);
-    s = ReplaceAll(s, "\n", "'+" + f + "(10)+'");
-    s = ReplaceAll(s, "\r", "'+" + f + "(13)+'");
-    s = ReplaceAll(s, "`", "'+" + f + "(96)+'");
-    s = ReplaceAll(s, "\"", "'+" + f + "(34)+'");
-  }
-  return s;
+  return Operation(err, AnsiString(), [&] {
+    std::string s = ReplaceAll(text, "'", "''");
+    const std::string_view charFunction = vesk::db::DialectFor(db_dialect_).CharFunction();
+    if (!charFunction.empty()) {
+      const std::string f(charFunction);
+      s = ReplaceAll(s, "\n", "'+" + f + "(10)+'");
+      s = ReplaceAll(s, "\r", "'+" + f + "(13)+'");
+      s = ReplaceAll(s, "`", "'+" + f + "(96)+'");
+      s = ReplaceAll(s, "\"", "'+" + f + "(34)+'");
+    }
+    return s;
+  });
 }
 
 AnsiString vesk_api_001::Internal_Convert_Date_To_SQL(int& err, AnsiString dateText, bool /*unused*/) {
-  err = 0;
-  if (dateText.empty() || dateText == "  .  .    ") return "NULL";
-  return vesk::api::Guarded(*this, err, AnsiString("NULL"), [&] {
+  return Operation(err, AnsiString("NULL"), [&]() -> AnsiString {
+    if (dateText.empty() || dateText == "  .  .    ") return "NULL";
     const auto& fs = vesk::rtl::FormatSettings();
     std::string text = dateText;
     for (char& c : text)

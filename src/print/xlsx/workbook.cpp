@@ -199,35 +199,47 @@ std::string RelTarget(pugi::xml_document& rels, const std::string& sourcePart, c
 
 }  // namespace
 
+// The workbook's parts are found first, then its shared strings, its cells and
+// its check boxes are read.
 void Workbook::Load() {
-  std::string workbookPart = "xl/workbook.xml";
-  if (package_.Has("_rels/.rels")) {
-    const std::string t = RelTarget(Document("_rels/.rels"), "", "", "/officeDocument");
-    if (!t.empty()) workbookPart = t;
-  }
-  workbook_part_ = workbookPart;
-  pugi::xml_document& workbook = Document(workbookPart);
-  const pugi::xml_node sheet = Child(Child(workbook.document_element(), "sheets"), "sheet");
-  if (!sheet) throw std::runtime_error("the workbook has no worksheet");
-  sheet_name_ = sheet.attribute("name").value();
-  const std::string workbookRels = RelsPartOf(workbookPart);
-  pugi::xml_document& rels = Document(workbookRels);
-  sheet_part_ = RelTarget(rels, workbookPart, RelId(sheet), "");
-  if (sheet_part_.empty()) throw std::runtime_error("the workbook's first worksheet is missing");
-  const std::string stringsPart = RelTarget(rels, workbookPart, "", "/sharedStrings");
-  if (!stringsPart.empty() && package_.Has(stringsPart)) {
-    for (pugi::xml_node si : Document(stringsPart).document_element().children())
-      if (Local(si.name()) == "si") shared_strings_.push_back(StringItemText(si));
-    documents_.erase(stringsPart);  // read once; written strings go inline
-  }
-  styles_part_ = RelTarget(rels, workbookPart, "", "/styles");
-  calc_chain_part_ = RelTarget(rels, workbookPart, "", "/calcChain");
-
+  FindParts();
+  ReadSharedStrings();
   pugi::xml_node worksheet = Document(sheet_part_).document_element();
   sheet_data_ = Child(worksheet, "sheetData");
   if (!sheet_data_) throw std::runtime_error("the worksheet has no cell data");
   IndexCells();
+  ReadCheckBoxes(worksheet);
+}
 
+// The workbook part, its first worksheet and the parts the workbook's
+// relationships name beside it.
+void Workbook::FindParts() {
+  workbook_part_ = "xl/workbook.xml";
+  if (package_.Has("_rels/.rels")) {
+    const std::string t = RelTarget(Document("_rels/.rels"), "", "", "/officeDocument");
+    if (!t.empty()) workbook_part_ = t;
+  }
+  pugi::xml_document& workbook = Document(workbook_part_);
+  const pugi::xml_node sheet = Child(Child(workbook.document_element(), "sheets"), "sheet");
+  if (!sheet) throw std::runtime_error("the workbook has no worksheet");
+  sheet_name_ = sheet.attribute("name").value();
+  pugi::xml_document& rels = Document(RelsPartOf(workbook_part_));
+  sheet_part_ = RelTarget(rels, workbook_part_, RelId(sheet), "");
+  if (sheet_part_.empty()) throw std::runtime_error("the workbook's first worksheet is missing");
+  strings_part_ = RelTarget(rels, workbook_part_, "", "/sharedStrings");
+  styles_part_ = RelTarget(rels, workbook_part_, "", "/styles");
+  calc_chain_part_ = RelTarget(rels, workbook_part_, "", "/calcChain");
+}
+
+void Workbook::ReadSharedStrings() {
+  if (strings_part_.empty() || !package_.Has(strings_part_)) return;
+  for (pugi::xml_node si : Document(strings_part_).document_element().children())
+    if (Local(si.name()) == "si") shared_strings_.push_back(StringItemText(si));
+  documents_.erase(strings_part_);  // read once; written strings go inline
+}
+
+// The sheet's check boxes with their names and the VML drawing that shows them.
+void Workbook::ReadCheckBoxes(pugi::xml_node worksheet) {
   const std::string sheetRels = RelsPartOf(sheet_part_);
   if (!package_.Has(sheetRels)) return;
   pugi::xml_document& sheetRelsDoc = Document(sheetRels);
@@ -241,18 +253,7 @@ void Workbook::Load() {
   Collect(Child(worksheet, "controls"), "control", controls);
   for (pugi::xml_node alt : worksheet.children())
     if (Local(alt.name()) == "AlternateContent" && Child(Child(alt, "Choice"), "controls")) Collect(alt, "control", controls);
-  // The drawing holds each control's name too, and LibreOffice writes it only
-  // there (its control entry carries the label instead); a spreadsheet
-  // program writes the same name in both places.
-  std::map<std::string, std::string> drawingNames;
-  if (pugi::xml_node drawing = Child(worksheet, "drawing")) {
-    const std::string part = RelTarget(sheetRelsDoc, sheet_part_, RelId(drawing), "");
-    if (!part.empty() && package_.Has(part)) {
-      std::vector<pugi::xml_node> shapes;
-      Collect(Document(part).document_element(), "cNvPr", shapes);
-      for (pugi::xml_node shape : shapes) drawingNames.emplace(shape.attribute("id").value(), shape.attribute("name").value());
-    }
-  }
+  const std::map<std::string, std::string> drawingNames = DrawingShapeNames(worksheet, sheetRelsDoc);
   std::set<std::string> seen;
   for (pugi::xml_node control : controls) {
     const std::string shapeId = control.attribute("shapeId").value();
@@ -266,6 +267,23 @@ void Workbook::Load() {
     check_boxes_.push_back({named ? drawn->second : control.attribute("name").value(), shapeId, props});
   }
   AdoptLibreOfficeShapes();
+}
+
+// The names of the drawing's shapes by shape id. The drawing holds each
+// control's name too, and LibreOffice writes it only there (its control entry
+// carries the label instead); a spreadsheet program writes the same name in
+// both places.
+std::map<std::string, std::string> Workbook::DrawingShapeNames(pugi::xml_node worksheet,
+                                                               pugi::xml_document& sheetRels) {
+  std::map<std::string, std::string> names;
+  pugi::xml_node drawing = Child(worksheet, "drawing");
+  if (!drawing) return names;
+  const std::string part = RelTarget(sheetRels, sheet_part_, RelId(drawing), "");
+  if (part.empty() || !package_.Has(part)) return names;
+  std::vector<pugi::xml_node> shapes;
+  Collect(Document(part).document_element(), "cNvPr", shapes);
+  for (pugi::xml_node shape : shapes) names.emplace(shape.attribute("id").value(), shape.attribute("name").value());
+  return names;
 }
 
 // Gives the check boxes LibreOffice wrote the VML shapes it can read back, each

@@ -74,7 +74,11 @@ class Workbook {
 
   pugi::xml_document& Document(const std::string& part);
   void Load();
+  void FindParts();
+  void ReadSharedStrings();
   void IndexCells();
+  void ReadCheckBoxes(pugi::xml_node worksheet);
+  std::map<std::string, std::string> DrawingShapeNames(pugi::xml_node worksheet, pugi::xml_document& sheetRels);
   pugi::xml_node CellNode(CellRef cell, bool create);
   std::string CellText(pugi::xml_node c) const;
   void UnshareFormula(pugi::xml_node c);
@@ -97,6 +101,7 @@ class Workbook {
   std::string workbook_part_;
   std::string sheet_part_;
   std::string sheet_name_;
+  std::string strings_part_;
   std::string styles_part_;
   std::string calc_chain_part_;
   pugi::xml_node sheet_data_;
