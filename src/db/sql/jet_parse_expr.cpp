@@ -325,7 +325,7 @@ JetTranslator::NodeId JetTranslator::NameExpression() {
   ExprNode node;
   node.kind = ExprKind::Column;
   node.token = static_cast<std::uint32_t>(pos_);
-  node.count = 1;
+  node.scope = scope_;
   node.count = Name().parts;
   if (IsSymbol(".") && IsSymbol("*", 1)) Fail("'.*' is allowed only in the list of a SELECT");
   return tree_.Add(node);

@@ -19,6 +19,7 @@ int JetTranslator::SelectQuery() {
     return inner;
   }
   ExpectWord("select");
+  const ScopeGuard scope(*this, -2);
   jet::Select q;
   bool distinctRow = false;
   const auto distinctWords = [&] {
@@ -86,7 +87,9 @@ int JetTranslator::SelectQuery() {
     }
   }
   tree_.selects.push_back(std::move(q));
-  return static_cast<int>(tree_.selects.size() - 1);
+  const int index = static_cast<int>(tree_.selects.size() - 1);
+  tree_.scopes[static_cast<std::size_t>(scope.index)].select = index;
+  return index;
 }
 
 void JetTranslator::SelectItems(jet::Select& q) {

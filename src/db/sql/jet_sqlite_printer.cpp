@@ -162,7 +162,7 @@ void SqlitePrinter::PrintBinary(const ExprNode& node, std::string& out) const {
       return Infix(node.a, "||", node.b, out);
     case BinaryOp::Add:
       // The binder typed the sum: numbers add, texts join, else the values decide.
-      if (node.type == ValueType::Number) return Infix(node.a, "+", node.b, out);
+      if (IsNumeric(node.type)) return Infix(node.a, "+", node.b, out);
       if (node.type == ValueType::Text) return Infix(node.a, "||", node.b, out);
       return Function("add", node.a, node.b, out);
     case BinaryOp::Subtract:

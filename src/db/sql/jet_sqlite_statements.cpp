@@ -66,7 +66,7 @@ void SqlitePrinter::PrintFrom(const FromClause& from, std::string& out) const {
 }
 
 void SqlitePrinter::PrintTextKey(NodeId id, std::string& out) const {
-  if (tree_[id].type == ValueType::Text) AppendCollated(Sql(id), out);
+  if (tree_[id].type == ValueType::Text && !tree_[id].declared) AppendCollated(Sql(id), out);
   else Print(id, out);
 }
 
@@ -144,7 +144,7 @@ void SqlitePrinter::PrintSelect(int index, std::string& out) const {
   for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
     if (i > 0) order += ", ";
     const OrderTerm& term = q.orderBy[i];
-    if (tree_[term.value].type == ValueType::Text) PrintTextKey(term.value, order);
+    if (tree_[term.value].type == ValueType::Text && !tree_[term.value].declared) PrintTextKey(term.value, order);
     else PrintValue(term.value, order);
     if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
     else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";

@@ -19,8 +19,14 @@ namespace vesk::db {
 
 class JetTranslator {
  public:
-  explicit JetTranslator(std::string_view sql);
+  // `schema`, when not null, gives the declared types of the tables the
+  // statement names.
+  explicit JetTranslator(std::string_view sql, jet::JetSchema* schema = nullptr);
   std::string Translate();
+  // The tables whose declared types the translation read.
+  std::vector<jet::SchemaDependency>& TablesRead() { return read_; }
+  // The statement was CREATE, DROP or ALTER (known after Translate).
+  bool IsDefinition() const { return definition_; }
 
   JetTranslator(const JetTranslator&) = delete;  // the binder and printer refer to the tree
   JetTranslator& operator=(const JetTranslator&) = delete;
@@ -135,14 +141,34 @@ class JetTranslator {
   std::vector<jet::IndexColumn> IndexColumnList();
   std::string IndexColumns();  // the same, printed
 
+  // The query or data change whose tables name the columns read while it
+  // lives; the one around it again afterwards.
+  struct ScopeGuard {
+    ScopeGuard(JetTranslator& t, int select) : translator(t), outer(t.scope_) {
+      index = static_cast<int>(t.tree_.scopes.size());
+      t.tree_.scopes.push_back({outer, select});
+      t.scope_ = index;
+    }
+    ~ScopeGuard() { translator.scope_ = outer; }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+    JetTranslator& translator;
+    int outer;
+    int index;
+  };
+
   std::string_view sql_;
   std::vector<JetToken> tokens_;
   std::size_t pos_ = 0;
   std::size_t lastEnd_ = 0;
-  int positional_ = 0;  // '?' parameters seen, numbered so a repeated text keeps its numbers
+  int positional_ = 0;
+  int scope_ = -1;
+  bool definition_ = false;  // '?' parameters seen, numbered so a repeated text keeps its numbers
   jet::DeclaredParameters declared_;
   jet::ExprTree tree_;
-  jet::Binder binder_{tree_, declared_};
+  jet::JetSchema* schema_;
+  std::vector<jet::SchemaDependency> read_;
+  jet::Binder binder_{tree_, declared_, schema_, read_};
   jet::SqlitePrinter printer_{tree_};
 };
 

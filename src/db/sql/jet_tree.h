@@ -49,9 +49,15 @@ enum class ExprKind : std::uint8_t {
 
 enum class BinaryOp : std::uint8_t { Or, Xor, And, Cat, Concat, Add, Subtract, Mod, IntDivide, Multiply, Divide, Power };
 
-// What the binder knows of a value. YesNo: Jet's -1/0; Logic: the engine's
-// 1/0 of a comparison or connective, which reads as -1/0 where used as a value.
-enum class ValueType : std::uint8_t { Unknown, Text, Number, YesNo, Logic };
+// What the binder knows of a value: Jet's field types (a COUNTER is a
+// Number), Logic: the engine's 1/0 of a comparison or connective, which reads
+// as -1/0 where used as a value. YesNo: Jet's -1/0.
+enum class ValueType : std::uint8_t { Unknown, Text, Number, Currency, Date, YesNo, Binary, Logic };
+
+// Types that add and subtract as numbers.
+inline bool IsNumeric(ValueType t) {
+  return t == ValueType::Number || t == ValueType::Currency || t == ValueType::Date;
+}
 
 struct ExprNode {
   ExprKind kind = ExprKind::Null;
@@ -61,6 +67,7 @@ struct ExprNode {
   bool distinct = false;  // Count(DISTINCT x)
   // Set by the binder.
   ValueType type = ValueType::Unknown;
+  bool declared = false;  // the type is a column's declared one: the column brings its own collation
   bool collate = false;   // a comparison of texts: letter case ignored
   bool range = false;     // LIKE with a literal prefix on a column: the index range too
   std::uint32_t token = 0;
@@ -69,6 +76,7 @@ struct ExprNode {
   std::uint32_t list = 0, listSize = 0;  // in ExprTree::lists
   int number = 0;
   double date = 0;
+  int scope = -1;  // Column: the query (ExprTree::scopes) whose tables name it; -1 none
 };
 
 // A qualified name: `parts` names, every other token from `token`
@@ -215,12 +223,21 @@ struct CreateTable {
   std::vector<TableConstraint> constraints;
 };
 
+// Where a column's name is looked up: the tables of one query or data
+// change, then those of the query around it.
+struct Scope {
+  int parent = -1;
+  int select = -1;  // of ExprTree::selects (-2 while the query is read); -1: ExprTree::changed
+};
+
 // The nodes of one statement's expressions, and its queries.
 struct ExprTree {
   const std::vector<JetToken>* tokens = nullptr;
   std::vector<ExprNode> nodes;
   std::vector<NodeId> lists;
   std::vector<Select> selects;
+  std::vector<Scope> scopes;
+  FromClause changed;  // UPDATE, DELETE: their tables
 
   const ExprNode& operator[](NodeId id) const { return nodes[id]; }
   ExprNode& operator[](NodeId id) { return nodes[id]; }
