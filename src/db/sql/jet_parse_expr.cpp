@@ -44,26 +44,6 @@ JetTranslator::NodeId JetTranslator::Subquery(ExprKind kind) {
   return tree_.Add(node);
 }
 
-// ---- the printed forms the definitions use ---------------------------------------
-
-std::string JetTranslator::Sql(NodeId e) {
-  binder_.Bind();
-  return printer_.Sql(e);
-}
-
-std::string JetTranslator::Value(NodeId e) {
-  binder_.Bind();
-  return printer_.Value(e);
-}
-
-std::string JetTranslator::Select() {
-  const int query = SelectQuery();
-  binder_.Bind();
-  std::string out;
-  printer_.PrintSelect(query, out);
-  return out;
-}
-
 // ---- operators ------------------------------------------------------------------
 
 JetTranslator::NodeId JetTranslator::Expression() { return OrExpr(); }

@@ -49,8 +49,12 @@ class SqlitePrinter {
   std::string PrintDelete(const Delete& del) const;
   void PrintQualified(NameRef name, std::string& out) const;
 
-  // Table definitions (jet_sqlite_definitions.cpp).
+  // Definitions (jet_sqlite_definitions.cpp).
   std::string PrintCreateTable(const CreateTable& table) const;
+  std::string PrintCreateIndex(const CreateIndex& index) const;
+  std::string PrintCreateView(const CreateView& view) const;
+  std::string PrintDrop(const Drop& drop) const;
+  std::string PrintAlterTable(const AlterTable& alter) const;
   void PrintColumn(const ColumnDef& column, std::string& out) const;
   void PrintIndexColumns(const std::vector<IndexColumn>& columns, std::string& out) const;
 

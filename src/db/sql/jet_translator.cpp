@@ -91,12 +91,6 @@ jet::NameRef JetTranslator::Name() {
   return name;
 }
 
-std::string JetTranslator::QualifiedName() {
-  std::string out;
-  printer_.PrintQualified(Name(), out);
-  return out;
-}
-
 bool JetTranslator::IsReserved(std::size_t ahead) const {
   const JetToken& t = Peek(ahead);
   if (t.kind != JetTokenKind::Word || t.text.size() < 2 || t.text.size() > 9) return false;

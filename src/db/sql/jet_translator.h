@@ -1,9 +1,8 @@
 #pragma once
 
-// The parser of one Jet statement. Queries, data changes, table definitions
-// and expressions are read into the tree (jet_tree.h) that the binder types
-// and the SQLite printer writes; index, view and drop statements are still
-// written as they are read, their expressions and queries through the tree.
+// The parser of one Jet statement. Queries, data changes, definitions and
+// expressions are read into the tree (jet_tree.h) that the binder types and
+// the SQLite printer writes.
 // Internal to the SQL text layer; TranslateJetSql is the entry point.
 
 #include <string>
@@ -81,7 +80,6 @@ class JetTranslator {
   bool IsNameToken(std::size_t ahead = 0) const;
   std::string Identifier();      // one name, quoted for SQLite
   jet::NameRef Name();           // name[.name[.name]], '!' read as '.'
-  std::string QualifiedName();   // the same, printed
   bool IsReserved(std::size_t ahead = 0) const;  // a clause word (WHERE, AND, JOIN...), never a name
   bool AtAlias() const;          // a bare word that may be an alias here
   jet::Alias OptionalAlias();
@@ -112,11 +110,6 @@ class JetTranslator {
   NodeId Subquery(jet::ExprKind kind);  // the statement up to ')'
   std::uint32_t List(const std::vector<NodeId>& items);
 
-  // ---- expressions and queries as the definitions print them: bound, then printed
-  std::string Sql(NodeId e);    // as a condition where it is one
-  std::string Value(NodeId e);  // as a value: a condition reads -1/0
-  std::string Select();         // a whole query
-
   // ---- queries (jet_parse_select.cpp)
   int SelectQuery();  // from SELECT to the end of its ORDER BY / LIMIT, into tree_.selects
   void SelectItems(jet::Select& q);
@@ -124,22 +117,21 @@ class JetTranslator {
   void JoinExpression(jet::FromClause& out);
   void TablePrimary(jet::FromClause& out, jet::JoinKind join);
 
-  // ---- data changes (jet_translate_dml.cpp)
+  // ---- data changes (jet_parse_dml.cpp)
   jet::Insert Insert();
   jet::Update Update();
   jet::Delete Delete();
 
-  // ---- definitions (jet_translate_ddl.cpp)
+  // ---- definitions (jet_parse_ddl.cpp), read and printed
   std::string Create();
   std::string CreateTable();
-  std::string CreateIndex(bool unique);
+  jet::CreateIndex CreateIndex();
   std::string Drop();
   std::string Alter();
   void TableElements(jet::CreateTable& table);
   jet::ColumnDef ColumnDefinition(bool inAlter);
   jet::ColumnType ColumnType();
   std::vector<jet::IndexColumn> IndexColumnList();
-  std::string IndexColumns();  // the same, printed
 
   // The query or data change whose tables name the columns read while it
   // lives; the one around it again afterwards.

@@ -230,6 +230,43 @@ struct Scope {
   int select = -1;  // of ExprTree::selects (-2 while the query is read); -1: ExprTree::changed
 };
 
+// CREATE [UNIQUE] INDEX name ON table (columns) [WITH PRIMARY | DISALLOW
+// NULL | IGNORE NULL] [WHERE ...]: WITH PRIMARY makes it unique; the null
+// options change nothing the engine keeps.
+struct CreateIndex {
+  bool unique = false, ifNotExists = false;
+  NameRef name, table;
+  std::vector<IndexColumn> columns;
+  NodeId where = kNoNode;
+};
+
+struct CreateView {
+  NameRef name;
+  std::vector<std::uint32_t> columns;  // the names' tokens; empty when none are given
+  int select = -1;
+};
+
+struct Drop {
+  enum class Kind : std::uint8_t { Table, Index, View } kind = Kind::Table;
+  bool ifExists = false;
+  NameRef name;  // DROP INDEX ix ON t: the table is not kept (index names are the database's)
+};
+
+// ALTER TABLE table ADD / DROP / ALTER.
+struct AlterTable {
+  enum class Kind : std::uint8_t {
+    AddColumn,       // column
+    AddUnique,       // ADD CONSTRAINT name PRIMARY KEY | UNIQUE (columns)
+    DropColumn,      // name: the column
+    DropConstraint,  // name
+    AlterColumn,     // column: its new definition
+  } kind = Kind::AddColumn;
+  NameRef table;
+  ColumnDef column;
+  std::uint32_t name = 0;
+  std::vector<IndexColumn> columns;
+};
+
 // The nodes of one statement's expressions, and its queries.
 struct ExprTree {
   const std::vector<JetToken>* tokens = nullptr;
