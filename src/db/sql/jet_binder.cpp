@@ -109,6 +109,7 @@ void Binder::BindNode(ExprNode& node) {
     case ExprKind::Number:
     case ExprKind::True:
     case ExprKind::False:
+    case ExprKind::Identity:
       node.type = Number;
       return;
     case ExprKind::Date:
@@ -148,6 +149,8 @@ void Binder::BindNode(ExprNode& node) {
       return;
     case ExprKind::Binary:
       switch (node.op) {
+        case BinaryOp::Imp:
+        case BinaryOp::Eqv:
         case BinaryOp::Or:
         case BinaryOp::Xor:
         case BinaryOp::And:
@@ -186,6 +189,7 @@ void Binder::BindNode(ExprNode& node) {
       // text, so number comparisons keep the index of their column.
       node.collate = IsText(node.a) || IsText(node.b);
       node.type = Logic;
+      BindTruth(node);
       return;
     case ExprKind::Between:
       node.collate = IsText(node.a) || IsText(node.b) || IsText(node.c);
@@ -212,6 +216,39 @@ void Binder::BindNode(ExprNode& node) {
       BindCall(node);
       return;
   }
+}
+
+// A literal's truth as Jet has it: True and -1 true, False and 0 false;
+// nullopt for other values.
+std::optional<bool> Binder::LiteralTruth(NodeId id) const {
+  const ExprNode& n = tree_[id];
+  if (n.kind == ExprKind::True) return true;
+  if (n.kind == ExprKind::False) return false;
+  if (n.kind == ExprKind::Number && tree_.Token(n.token).text == "0") return false;
+  if (n.kind == ExprKind::Negate && tree_[n.a].kind == ExprKind::Number && tree_.Token(tree_[n.a].token).text == "1")
+    return true;
+  return std::nullopt;
+}
+
+// A Yes/No column compared with a truth (= True, <> False, = -1, = 0): any
+// non-zero value is True. Jet stores True as -1, but the library's own
+// statements (and other workstations' on the same file) write and compare
+// 1, so values stay as written and the comparison reads them as truths.
+void Binder::BindTruth(ExprNode& node) {
+  const std::string_view op = tree_.Token(node.token).text;
+  const bool equal = op == "=" || op == "==";
+  if (!equal && op != "<>" && op != "!=") return;
+  const auto yesNoColumn = [&](NodeId id) {
+    return tree_[id].kind == ExprKind::Column && tree_[id].type == ValueType::YesNo;
+  };
+  NodeId column = kNoNode, value = kNoNode;
+  if (yesNoColumn(node.a)) column = node.a, value = node.b;
+  else if (yesNoColumn(node.b)) column = node.b, value = node.a;
+  if (column == kNoNode) return;
+  const std::optional<bool> truth = LiteralTruth(value);
+  if (!truth) return;
+  node.c = column;
+  node.truth = *truth == equal ? 1 : 2;
 }
 
 void Binder::BindCall(ExprNode& node) {

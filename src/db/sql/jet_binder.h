@@ -8,6 +8,7 @@
 // that follow from types are made here: which comparisons compare texts
 // without regard to letter case, which LIKE may use a column's index.
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,8 @@ class Binder {
   void BindNode(ExprNode& node);
   void BindCall(ExprNode& node);
   void ResolveDeclared(ExprNode& node);
+  void BindTruth(ExprNode& node);
+  std::optional<bool> LiteralTruth(NodeId id) const;
   const SchemaColumn* FindColumn(const ExprNode& node);
   const std::vector<ScopeTable>& Tables(int scope);
   ValueType TypeOf(NodeId id) const { return tree_[id].type; }

@@ -46,7 +46,8 @@ constexpr std::array kFunctions{
     JetFunction{"round", 1, 2, kNumber},       JetFunction{"first", 1, 1, kAny},
     JetFunction{"last", 1, 1, kAny},           JetFunction{"stdev", 1, 1, kNumber},
     JetFunction{"stdevp", 1, 1, kNumber},      JetFunction{"var", 1, 1, kNumber},
-    JetFunction{"varp", 1, 1, kNumber},
+    JetFunction{"varp", 1, 1, kNumber},        JetFunction{"hex", 1, 1, kText},
+    JetFunction{"oct", 1, 1, kText},           JetFunction{"strconv", 2, 3, kText},
 };
 
 }  // namespace

@@ -55,8 +55,10 @@ JetTranslator::NodeId JetTranslator::OrExpr() {
       left = Binary(BinaryOp::Or, left, AndExpr());
     } else if (AcceptWord("xor")) {
       left = Binary(BinaryOp::Xor, left, AndExpr());
-    } else if (IsWord("eqv") || IsWord("imp")) {
-      Unsupported("the operator " + rtl::UpperCase(Peek().text));
+    } else if (AcceptWord("eqv")) {
+      left = Binary(BinaryOp::Eqv, left, AndExpr());
+    } else if (AcceptWord("imp")) {
+      left = Binary(BinaryOp::Imp, left, AndExpr());
     } else {
       return left;
     }
@@ -235,6 +237,12 @@ JetTranslator::NodeId JetTranslator::Primary() {
     case JetTokenKind::Parameter:
       return Literal();
     case JetTokenKind::Symbol:
+      if (IsSymbol("@") && Peek(1).kind == JetTokenKind::Parameter && SameWord(Peek(1).text, "@identity") &&
+          Peek(1).offset == t.offset + 1) {
+        Next();
+        Next();
+        return Node(ExprKind::Identity);
+      }
       if (AcceptSymbol("(")) {
         if (IsWord("select")) {
           const NodeId sub = Subquery(ExprKind::Subquery);

@@ -45,9 +45,12 @@ enum class ExprKind : std::uint8_t {
   Case,       // a: operand or none; list: WHEN, THEN pairs, then ELSE when c is set
   Cast,       // a; token, count: the type's tokens
   Call,       // token: the name as written; list: arguments; star, distinct
+  Identity,   // @@IDENTITY: the last counter value the connection inserted
 };
 
-enum class BinaryOp : std::uint8_t { Or, Xor, And, Cat, Concat, Add, Subtract, Mod, IntDivide, Multiply, Divide, Power };
+enum class BinaryOp : std::uint8_t {
+  Imp, Eqv, Or, Xor, And, Cat, Concat, Add, Subtract, Mod, IntDivide, Multiply, Divide, Power
+};
 
 // What the binder knows of a value: Jet's field types (a COUNTER is a
 // Number), Logic: the engine's 1/0 of a comparison or connective, which reads
@@ -68,6 +71,9 @@ struct ExprNode {
   // Set by the binder.
   ValueType type = ValueType::Unknown;
   bool declared = false;  // the type is a column's declared one: the column brings its own collation
+  // Compare of a Yes/No column with True or False: the column (a or b) tested
+  // for non-zero (truth 1) or zero (truth 2), so a stored 1 counts as True too.
+  std::uint8_t truth = 0;
   bool collate = false;   // a comparison of texts: letter case ignored
   bool range = false;     // LIKE with a literal prefix on a column: the index range too
   std::uint32_t token = 0;

@@ -99,11 +99,12 @@ TEST_F(JetSchemaTest, ColumnsAreFoundWhereTheStatementNamesThem) {
     const char* sql;
     const char* sqlite;
   } cases[] = {
-      {"select x.id + y.amount from p as x, q y", "SELECT (`x`.`id` + `y`.`amount`) AS `x.id + y.amount` FROM `p` AS `x`, `q` AS `y`"},
+      {"select x.id + y.amount from p as x, q y",
+       "SELECT (`x`.`id` + `y`.`amount`) AS `x.id + y.amount` FROM `p` AS `x`, `q` AS `y`"},
       {"select name + price from p", "SELECT (`name` + `price`) AS `name + price` FROM `p`"},
       {"select (select max(amount) from q where q.id = p.id) + id from p",
-       "SELECT ((SELECT max(`amount`) AS `max(amount)` FROM `q` WHERE (`q`.`id` = `p`.`id`)) + `id`) AS `(select max(amount) from q "
-       "where q.id = p.id) + id` FROM `p`"},
+       "SELECT ((SELECT max(`amount`) AS `max(amount)` FROM `q` WHERE (`q`.`id` = `p`.`id`)) + `id`) "
+       "AS `(select max(amount) from q where q.id = p.id) + id` FROM `p`"},
       {"update p set price = price + id", "UPDATE `p` SET `price` = (`price` + `id`)"},
       {"select nosuch + id from p", "SELECT (`nosuch` + `id`) AS `nosuch + id` FROM `p`"},
       {"select x + y from unknown_table", "SELECT jet_add(`x`, `y`) AS `x + y` FROM `unknown_table`"},
