@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "db/sql/jet_translator.h"
+#include "db/sql/sql_text.h"
 
 namespace vesk::db {
 namespace {
@@ -86,6 +87,34 @@ bool StillHolds(const JetTranslation& t, jet::JetSchema& schema) {
 }
 
 }  // namespace
+
+std::vector<JetParameter> JetParameters(std::string_view sql) {
+  const std::vector<JetToken> tokens = LexJet(sql);
+  std::vector<JetParameter> out;
+  std::size_t i = 0;
+  if (tokens[i].kind != JetTokenKind::Word || !SameWord(tokens[i].text, "parameters")) return out;
+  ++i;
+  while (tokens[i].kind == JetTokenKind::Word || tokens[i].kind == JetTokenKind::Name) {
+    JetParameter p;
+    p.name = tokens[i].kind == JetTokenKind::Name ? UnquoteSqlSection(tokens[i].text) : std::string(tokens[i].text);
+    ++i;
+    int depth = 0;
+    const std::size_t typeStart = tokens[i].offset;
+    std::size_t typeEnd = typeStart;
+    for (; tokens[i].kind != JetTokenKind::End; ++i) {
+      const std::string_view t = tokens[i].text;
+      if (tokens[i].kind == JetTokenKind::Symbol && depth == 0 && (t == "," || t == ";")) break;
+      if (t == "(") ++depth;
+      if (t == ")") --depth;
+      typeEnd = tokens[i].offset + t.size();
+    }
+    p.type = sql.substr(typeStart, typeEnd - typeStart);
+    out.push_back(std::move(p));
+    if (tokens[i].kind != JetTokenKind::Symbol || tokens[i].text != ",") break;
+    ++i;
+  }
+  return out;
+}
 
 std::string TranslateJetSql(std::string_view sql, JetTarget target) {
   return Translate(sql, target, nullptr).sql;

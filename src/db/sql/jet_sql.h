@@ -31,6 +31,16 @@ std::string TranslateJetSql(std::string_view sql, JetTarget target = JetTarget::
 std::shared_ptr<const std::string> TranslateJetSqlCached(std::string_view sql,
                                                          JetTarget target = JetTarget::Sqlite);
 
+// A name PARAMETERS declares, and its type as written ("Long", "Text(10)").
+struct JetParameter {
+  std::string name;
+  std::string type;
+};
+
+// The names a statement's PARAMETERS clause declares, in the order of the
+// positions they stand for; empty when it has none.
+std::vector<JetParameter> JetParameters(std::string_view sql);
+
 // A statement's translation with the declared types of a connection's
 // columns, and the tables whose types it read.
 struct JetTranslation {
