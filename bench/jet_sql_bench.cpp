@@ -1,8 +1,9 @@
 // The Jet translation: a typical 1 KB Jet select with ten function calls
 // translated afresh (target at most 20 us) and through the cache (at most
-// 1 us more than nothing); and a lookup by text on a 100,000-row indexed
-// column with the case-insensitive collation beside the same lookup with
-// SQLite's binary comparison (target at most 1.5x).
+// 1 us more than nothing), each without and with the declared types of its
+// tables from a connection's schema; and a lookup by text on a 100,000-row
+// indexed column with the case-insensitive collation beside the same lookup
+// with SQLite's binary comparison (target at most 1.5x).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "db/sql/jet_sql.h"
+#include "db/sql/jet_translator.h"
 #include "db/sqlite/sqlite_jet_functions.h"
+#include "db/sqlite/sqlite_jet_schema.h"
 
 namespace {
 
@@ -47,6 +50,46 @@ void BM_TranslateJetSelectCached(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vesk::db::TranslateJetSqlCached(sql));
 }
 BENCHMARK(BM_TranslateJetSelectCached);
+
+// The tables of the typical select, made by Jet definitions, in a database
+// whose schema gives their declared types.
+vesk::db::SqliteJetSchema& TypedSchema() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    sqlite3_open(":memory:", &d);
+    for (const char* ddl :
+         {"create table persons (id counter primary key, [Фамилия] text(50), [Имя] text(50), born datetime, "
+          "phone text(20), code text(2), address memo, passport_series text(4), passport_number text(6), "
+          "inn text(12), snils text(14), active yesno, kind byte, deleted yesno, region_code text(2))",
+          "create table orders (id counter primary key, person_id long, amount currency, made datetime, "
+          "policy_number text(20), policy_series text(5), premium currency, insured_sum currency, "
+          "tariff_zone byte, kbm_class byte, power double, status text(10))",
+          "create table regions (code text(2), name text(100), okato text(11), kladr_code text(13))"}) {
+      const std::string sql = vesk::db::TranslateJetSql(ddl);
+      sqlite3_exec(d, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    return d;
+  }();
+  static vesk::db::SqliteJetSchema schema(db);
+  return schema;
+}
+
+void BM_TranslateJetSelectTyped(benchmark::State& state) {
+  const std::string& sql = TypicalSelect();
+  vesk::db::SqliteJetSchema& schema = TypedSchema();
+  schema.Changed();
+  for (auto _ : state) benchmark::DoNotOptimize(vesk::db::JetTranslator(sql, &schema).Translate());
+}
+BENCHMARK(BM_TranslateJetSelectTyped);
+
+void BM_TranslateJetSelectTypedCached(benchmark::State& state) {
+  const std::string& sql = TypicalSelect();
+  vesk::db::SqliteJetSchema& schema = TypedSchema();
+  schema.Changed();
+  vesk::db::TranslateJet(sql, vesk::db::JetTarget::Sqlite, schema);
+  for (auto _ : state) benchmark::DoNotOptimize(vesk::db::TranslateJet(sql, vesk::db::JetTarget::Sqlite, schema));
+}
+BENCHMARK(BM_TranslateJetSelectTypedCached);
 
 constexpr int kRows = 100000;
 

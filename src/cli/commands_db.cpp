@@ -8,8 +8,11 @@
 #include "cli/output.h"
 #include "db/connection.h"
 #include "db/cursor/query.h"
+#include "db/db_error.h"
+#include "db/sql/jet_sql.h"
 #include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
+#include "rtl/date_time.h"
 #include "schema/internal_tables.h"
 #include "api/error_codes.h"
 
@@ -19,11 +22,76 @@ namespace vesk::cli {
 
 namespace {
 
-bool ReturnsRows(const std::string& sql) {
-  const std::string t = vesk::rtl::UpperCase(vesk::rtl::Trim(sql));
-  for (const char* word : {"SELECT", "WITH", "PRAGMA", "VALUES", "EXPLAIN"})
-    if (t.rfind(word, 0) == 0) return true;
-  return false;
+// Whether the statement gives rows, as the library prepares it: a make-table
+// SELECT ... INTO gives none, a PARAMETERS clause hides no query. A statement
+// that does not prepare is left to run, which reports why.
+bool ReturnsRows(vesk_api_032& api, const std::string& sql) {
+  int err = 0;
+  TADOConnection* conn = api.dbGetConnection(err);
+  if (err != 0 || conn == nullptr || !conn->Connected()) return false;
+  try {
+    return !conn->driver().Prepare(api.dbReplaseSpravochnikTablesInString(sql))->Columns().empty();
+  } catch (const vesk::db::DbError&) {
+    return false;
+  }
+}
+
+// A --param value as the type its PARAMETERS declaration names.
+Variant ParameterValue(const vesk::db::JetParameter& p, const std::string& text) {
+  const std::string type = vesk::rtl::LowerCase(p.type.substr(0, p.type.find('(')));
+  const auto fail = [&] {
+    return CommandFailure{"--param " + p.name + ": '" + text + "' is not a value of type " + p.type, kExitUsage};
+  };
+  for (const char* t : {"long", "integer", "int", "short", "smallint", "byte", "counter", "autoincrement"})
+    if (type == t) {
+      if (auto n = vesk::rtl::TryStrToInt64(text)) return Variant(*n);
+      throw fail();
+    }
+  for (const char* t : {"double", "single", "float", "real", "currency", "money", "decimal", "numeric", "ieeedouble"})
+    if (type == t) {
+      auto n = vesk::rtl::TryStrToFloat(text, vesk::rtl::FormatSettings().DecimalSeparator);
+      if (!n) n = vesk::rtl::TryStrToFloat(text, '.');
+      if (n) return Variant(*n);
+      throw fail();
+    }
+  for (const char* t : {"datetime", "date", "time", "timestamp"})
+    if (type == t) {
+      if (auto d = vesk::rtl::TryStrToDateTime(text)) return Variant(*d);
+      throw fail();
+    }
+  for (const char* t : {"bit", "yesno", "logical", "boolean"})
+    if (type == t) {
+      const std::string v = vesk::rtl::LowerCase(text);
+      if (v == "true" || v == "yes" || v == "-1" || v == "1") return Variant(std::int64_t{-1});
+      if (v == "false" || v == "no" || v == "0") return Variant(std::int64_t{0});
+      throw fail();
+    }
+  return Variant(text);
+}
+
+// The values of the statement's PARAMETERS names, in their positions, from
+// NAME=VALUE options.
+std::vector<Variant> ParameterValues(const std::string& sql, const std::vector<std::string>& options) {
+  const std::vector<vesk::db::JetParameter> declared = vesk::db::JetParameters(sql);
+  std::vector<Variant> values(declared.size());
+  std::vector<bool> given(declared.size());
+  for (const std::string& option : options) {
+    const std::size_t eq = option.find('=');
+    if (eq == std::string::npos) throw CommandFailure{"--param takes NAME=VALUE, not '" + option + "'", kExitUsage};
+    const std::string name = option.substr(0, eq);
+    std::size_t i = 0;
+    while (i < declared.size() && !vesk::rtl::SameText(declared[i].name, name)) ++i;
+    if (i == declared.size())
+      throw CommandFailure{"--param " + name + ": the statement's PARAMETERS declares no such name", kExitUsage};
+    values[i] = ParameterValue(declared[i], option.substr(eq + 1));
+    given[i] = true;
+  }
+  for (std::size_t i = 0; i < declared.size(); ++i)
+    if (!given[i])
+      throw CommandFailure{"the statement's parameter " + declared[i].name + " has no value (--param " +
+                               declared[i].name + "=...)",
+                           kExitUsage};
+  return values;
 }
 
 }  // namespace
@@ -79,17 +147,39 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g) {
 
   auto* sql = app.add_subcommand("sql", "run a statement through the library");
   auto statement = std::make_shared<std::string>();
+  auto params = std::make_shared<std::vector<std::string>>();
   sql->add_option("statement", *statement, "the statement")->required();
-  sql->callback([&g, statement] {
+  sql->add_option("--param", *params, "NAME=VALUE: a value for a name the statement's PARAMETERS declares");
+  sql->callback([&g, statement, params] {
+    const std::vector<Variant> values = ParameterValues(*statement, *params);
     Session s(g);
     auto& api = s.Api();
     int err = kOk;
-    if (ReturnsRows(*statement)) {
-      TADOQuery* q = api.dbGetCursor(err, *statement, 1, 1);
+    if (ReturnsRows(api, *statement)) {
+      TADOQuery* q = api.dbGetCursor(err, *statement, 1, values.empty() ? 1 : 0);
       s.Check(err, "the statement failed");
+      if (!values.empty()) {
+        q->Parameters() = values;
+        try {
+          q->Open();
+        } catch (const vesk::db::DbError& e) {
+          api.dbCloseCursor(err, q);
+          throw CommandFailure{std::string("the statement failed: ") + e.what(), vesk::api::kFailed};
+        }
+      }
       const Table t = TableFromCursor(*q);
       api.dbCloseCursor(err, q);
       PrintTable(t, g.format);
+    } else if (!values.empty()) {
+      TADOConnection* conn = api.dbGetConnection(err);
+      s.Check(err, "the statement failed");
+      int rows = 0;
+      try {
+        rows = conn->Execute(api.dbReplaseSpravochnikTablesInString(*statement), values);
+      } catch (const vesk::db::DbError& e) {
+        throw CommandFailure{std::string("the statement failed: ") + e.what(), vesk::api::kFailed};
+      }
+      PrintValue("rows_affected", Value::Integer(rows), g.format);
     } else {
       const int rows = api.dbExecuteQuery(err, *statement);
       s.Check(err, "the statement failed");

@@ -95,6 +95,43 @@ TEST_F(CliTest, InitThenSqlInEveryFormat) {
   EXPECT_EQ(Vesk("--format json init").out, "{\"result\":\"already a workstation database\"}\n");
 }
 
+// The library says whether rows come back: a make-table query and a
+// PARAMETERS clause are no guess from the first word.
+TEST_F(CliTest, SqlAsksTheLibraryWhetherRowsComeBackAndTakesParameters) {
+  ASSERT_EQ(Vesk("init").exit, 0);
+  ASSERT_EQ(Vesk("sql \"create table people (id long, name text(20), born datetime, ok yesno)\"").exit, 0);
+  ASSERT_EQ(Vesk("sql \"insert into people values (1, 'Иванов', #3/15/1980#, True), "
+                 "(2, 'Петров', #1/1/1990#, False)\"").out,
+            "2\n");
+  const struct {
+    std::string args;
+    int exit;
+    std::string out;
+  } cases[] = {
+      {"sql 'select name into copied from people where id = 2'", 0, "0\n"},
+      {"--format csv sql 'select name from copied'", 0, "name\nПетров\n"},
+      {"--format csv sql 'PARAMETERS n Long; select name from people where id = n' --param n=1", 0,
+       "name\nИванов\n"},
+      {"--format csv sql 'PARAMETERS [Дата] DateTime, who Text(20); select id from people where born < Дата "
+       "and name <> who' --param дата=01.01.1995 --param WHO=Петров",
+       0, "id\n1\n"},
+      {"--format csv sql 'PARAMETERS v YesNo; select count(*) as n from people where ok = v' --param v=true", 0,
+       "n\n1\n"},
+      {"sql 'PARAMETERS n Long, m Long; update people set id = id + m where id = n' --param n=2 --param m=10", 0,
+       "1\n"},
+      {"sql 'PARAMETERS n Long; select 1' --param n=x", 2, "vesk: --param n: 'x' is not a value of type Long\n"},
+      {"sql 'PARAMETERS n Long; select 1'", 2, "vesk: the statement's parameter n has no value (--param n=...)\n"},
+      {"sql 'select 1' --param z=1", 2, "vesk: --param z: the statement's PARAMETERS declares no such name\n"},
+      {"sql 'select 1' --param z", 2, "vesk: --param takes NAME=VALUE, not 'z'\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Vesk(c.args);
+    EXPECT_EQ(run.exit, c.exit) << c.args << "\n" << run.out;
+    EXPECT_EQ(run.out, c.out) << c.args;
+  }
+  EXPECT_EQ(Vesk("--format csv sql 'select id from people order by id'").out, "id\n1\n12\n");
+}
+
 TEST_F(CliTest, ScriptFormatsAreTypedAndIndependentOfTheWorkstation) {
   ASSERT_EQ(Vesk("--db t.db init").exit, 0);
   ASSERT_EQ(Vesk("--db t.db sql 'create table v (z varchar(9), r float, b bit, d datetime, dd date, n int)'").exit, 0);

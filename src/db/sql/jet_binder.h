@@ -2,13 +2,18 @@
 
 // The binder: gives each expression node of the tree its meaning before any
 // printer sees it. Names that PARAMETERS declared become those parameters;
-// each value gets its type (text, number, Yes/No, or a condition); and the
-// decisions that follow from types are made here: which comparisons compare
-// texts without regard to letter case, which LIKE may use a column's index.
+// a column gets the declared Jet type of its table's column (from the
+// connection's schema, when there is one); each value gets its type (text,
+// number, currency, date, Yes/No, binary, or a condition); and the decisions
+// that follow from types are made here: which comparisons compare texts
+// without regard to letter case, which LIKE may use a column's index.
 
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "db/sql/jet_schema.h"
 #include "db/sql/jet_tree.h"
 
 namespace vesk::db::jet {
@@ -18,20 +23,45 @@ using DeclaredParameters = std::unordered_map<std::string, int>;
 
 class Binder {
  public:
-  Binder(ExprTree& tree, const DeclaredParameters& declared) : tree_(tree), declared_(declared) {}
+  // `schema` may be null: columns then have no known type. The tables whose
+  // types were read are added to `read`.
+  Binder(ExprTree& tree, const DeclaredParameters& declared, JetSchema* schema,
+         std::vector<SchemaDependency>& read)
+      : tree_(tree), declared_(declared), schema_(schema), read_(read) {}
   // Binds the nodes added since the last call (children come before their
   // parents, so one pass in order sees every child bound).
   void Bind();
+  // The declared columns of the table `name`, recorded as read; nullptr when
+  // there is no schema or no such table.
+  const SchemaTable* Table(std::string_view name);
 
  private:
+  // A table of a scope: the name that qualifies its columns, and its columns
+  // when known.
+  struct ScopeTable {
+    std::string qualifier;
+    const SchemaTable* columns = nullptr;
+  };
+
   void BindNode(ExprNode& node);
   void BindCall(ExprNode& node);
   void ResolveDeclared(ExprNode& node);
+  void BindTruth(ExprNode& node);
+  std::optional<bool> LiteralTruth(NodeId id) const;
+  const SchemaColumn* FindColumn(const ExprNode& node);
+  const std::vector<ScopeTable>& Tables(int scope);
   ValueType TypeOf(NodeId id) const { return tree_[id].type; }
-  bool IsText(NodeId id) const { return id != kNoNode && tree_[id].type == ValueType::Text; }
+  // Known to be text other than by a column's declaration (a column brings its own collation).
+  bool IsText(NodeId id) const {
+    return id != kNoNode && tree_[id].type == ValueType::Text && !tree_[id].declared;
+  }
 
   ExprTree& tree_;
   const DeclaredParameters& declared_;
+  JetSchema* schema_;
+  std::vector<SchemaDependency>& read_;
+  std::vector<std::vector<ScopeTable>> scopes_;  // by scope, filled when first asked
+  std::vector<bool> scopeRead_;
   std::size_t bound_ = 0;
 };
 

@@ -116,7 +116,110 @@ std::optional<std::string> ApplySection(double v, std::string_view section, cons
 
 std::string GeneralNumber(double v, const rtl::TFormatSettings& fs) { return rtl::FloatToStr(v, fs); }
 
+// The characters of a UTF-8 text.
+std::vector<std::string> Characters(std::string_view s) {
+  std::vector<std::string> out;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t start = pos;
+    rtl::DecodeUtf8(s, pos);
+    out.emplace_back(s.substr(start, pos - start));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> JetFormatText(std::string_view text, std::string_view pattern) {
+  const std::vector<std::string_view> sections = Sections(pattern);
+  // A text pattern has text placeholders or case marks, and no digit places.
+  bool placeholders = false;
+  for (std::size_t i = 0; i < sections[0].size(); ++i) {
+    const char c = sections[0][i];
+    if (c == '"') {
+      const std::size_t close = sections[0].find('"', i + 1);
+      i = close == std::string_view::npos ? sections[0].size() : close;
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '@' || c == '&' || c == '<' || c == '>' || c == '!') {
+      placeholders = true;
+    } else if (c == '0' || c == '#') {
+      return std::nullopt;
+    }
+  }
+  if (!placeholders) return std::nullopt;
+  if (text.empty() && sections.size() >= 2) {
+    std::string out;
+    for (std::size_t i = 0; i < sections[1].size(); ++i) {
+      const char c = sections[1][i];
+      if (c == '"') continue;
+      if (c == '\\' && i + 1 < sections[1].size()) ++i;
+      out += sections[1][i];
+    }
+    return out;
+  }
+  const std::string_view section = sections[0];
+  // The pattern's pieces: a placeholder ('@' or '&') or literal text.
+  struct Piece {
+    char placeholder;  // 0: literal
+    std::string literal;
+  };
+  std::vector<Piece> pieces;
+  int caseMark = 0;  // -1 lower, 1 upper
+  bool leftToRight = false;
+  for (std::size_t i = 0; i < section.size(); ++i) {
+    const char c = section[i];
+    if (c == '@' || c == '&') {
+      pieces.push_back({c, {}});
+    } else if (c == '<' || c == '>') {
+      caseMark = c == '<' ? -1 : 1;
+    } else if (c == '!') {
+      leftToRight = true;
+    } else if (c == '"') {
+      const std::size_t close = section.find('"', i + 1);
+      const std::size_t end = close == std::string_view::npos ? section.size() : close;
+      pieces.push_back({0, std::string(section.substr(i + 1, end - i - 1))});
+      i = end;
+    } else if (c == '\\' && i + 1 < section.size()) {
+      pieces.push_back({0, std::string(1, section[++i])});
+    } else {
+      pieces.push_back({0, std::string(1, c)});
+    }
+  }
+  const std::string cased = caseMark < 0   ? rtl::LowerCase(text)
+                            : caseMark > 0 ? rtl::UpperCase(text)
+                                           : std::string(text);
+  const std::vector<std::string> chars = Characters(cased);
+  std::size_t slots = 0;
+  for (const Piece& p : pieces) slots += p.placeholder != 0;
+  if (slots == 0) {
+    std::string out;
+    for (const Piece& p : pieces) out += p.literal;
+    return out + cased;
+  }
+  // Each placeholder takes one character; from the right, the characters
+  // beyond the placeholders go before the first one; from the left, after the last.
+  const std::size_t extra = chars.size() > slots ? chars.size() - slots : 0;
+  const std::size_t missing = slots > chars.size() ? slots - chars.size() : 0;
+  std::string out;
+  std::size_t next = 0, slot = 0;
+  for (const Piece& p : pieces) {
+    if (p.placeholder == 0) {
+      out += p.literal;
+      continue;
+    }
+    const bool empty = leftToRight ? slot >= chars.size() : slot < missing;
+    if (empty) {
+      if (p.placeholder == '@') out += ' ';
+    } else {
+      if (!leftToRight && next == 0)
+        for (; next < extra; ++next) out += chars[next];
+      out += chars[next++];
+    }
+    ++slot;
+  }
+  for (; leftToRight && next < chars.size(); ++next) out += chars[next];
+  return out;
+}
 
 bool IsJetDatePattern(std::string_view pattern) {
   for (std::string_view name : {"General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific",

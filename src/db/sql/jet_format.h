@@ -33,6 +33,13 @@ std::string JetFormatDate(TDateTime value, std::string_view pattern,
 std::optional<std::string> JetFormatNumber(double value, std::string_view pattern,
                                            const rtl::TFormatSettings& fs = rtl::FormatSettings());
 
+// A value's text by a VBA text pattern: '@' a character or a blank, '&' a
+// character or nothing, filled from the right unless '!' asks for the left
+// (characters beyond the placeholders stand at the free end); '<' and '>'
+// lower and upper case; quoted text and \x copied; a second section for an
+// empty text. nullopt when `pattern` is not a text pattern.
+std::optional<std::string> JetFormatText(std::string_view text, std::string_view pattern);
+
 // The thousands separator of the Russian settings: a no-break space.
 inline constexpr std::string_view kThousandSeparator = "\xC2\xA0";
 

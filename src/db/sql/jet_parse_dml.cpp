@@ -45,6 +45,7 @@ jet::Insert JetTranslator::Insert() {
 
 jet::Update JetTranslator::Update() {
   ExpectWord("update");
+  const ScopeGuard scope(*this, -1);
   jet::Update out;
   From(out.from);
   ExpectWord("set");
@@ -70,6 +71,7 @@ jet::Update JetTranslator::Update() {
     if (join != JoinKind::Inner && join != JoinKind::Comma && join != JoinKind::Cross)
       Unsupported("an UPDATE over an outer join (" + std::string(jet::JoinWord(join)) + " JOIN)");
   }
+  tree_.changed = out.from;
   return out;
 }
 
@@ -83,9 +85,11 @@ jet::Delete JetTranslator::Delete() {
     Next();
   }
   ExpectWord("from");
+  const ScopeGuard scope(*this, -1);
   jet::Delete out;
   From(out.from);
   if (AcceptWord("where")) out.where = Expression();
+  tree_.changed = out.from;
   const auto& tables = out.from.tables;
   if (tables.size() == 1 && tables.front().select < 0) return out;
   if (!targetName.empty()) {

@@ -44,26 +44,6 @@ JetTranslator::NodeId JetTranslator::Subquery(ExprKind kind) {
   return tree_.Add(node);
 }
 
-// ---- the printed forms the definitions use ---------------------------------------
-
-std::string JetTranslator::Sql(NodeId e) {
-  binder_.Bind();
-  return printer_.Sql(e);
-}
-
-std::string JetTranslator::Value(NodeId e) {
-  binder_.Bind();
-  return printer_.Value(e);
-}
-
-std::string JetTranslator::Select() {
-  const int query = SelectQuery();
-  binder_.Bind();
-  std::string out;
-  printer_.PrintSelect(query, out);
-  return out;
-}
-
 // ---- operators ------------------------------------------------------------------
 
 JetTranslator::NodeId JetTranslator::Expression() { return OrExpr(); }
@@ -75,8 +55,10 @@ JetTranslator::NodeId JetTranslator::OrExpr() {
       left = Binary(BinaryOp::Or, left, AndExpr());
     } else if (AcceptWord("xor")) {
       left = Binary(BinaryOp::Xor, left, AndExpr());
-    } else if (IsWord("eqv") || IsWord("imp")) {
-      Unsupported("the operator " + rtl::UpperCase(Peek().text));
+    } else if (AcceptWord("eqv")) {
+      left = Binary(BinaryOp::Eqv, left, AndExpr());
+    } else if (AcceptWord("imp")) {
+      left = Binary(BinaryOp::Imp, left, AndExpr());
     } else {
       return left;
     }
@@ -255,6 +237,12 @@ JetTranslator::NodeId JetTranslator::Primary() {
     case JetTokenKind::Parameter:
       return Literal();
     case JetTokenKind::Symbol:
+      if (IsSymbol("@") && Peek(1).kind == JetTokenKind::Parameter && SameWord(Peek(1).text, "@identity") &&
+          Peek(1).offset == t.offset + 1) {
+        Next();
+        Next();
+        return Node(ExprKind::Identity);
+      }
       if (AcceptSymbol("(")) {
         if (IsWord("select")) {
           const NodeId sub = Subquery(ExprKind::Subquery);
@@ -325,7 +313,7 @@ JetTranslator::NodeId JetTranslator::NameExpression() {
   ExprNode node;
   node.kind = ExprKind::Column;
   node.token = static_cast<std::uint32_t>(pos_);
-  node.count = 1;
+  node.scope = scope_;
   node.count = Name().parts;
   if (IsSymbol(".") && IsSymbol("*", 1)) Fail("'.*' is allowed only in the list of a SELECT");
   return tree_.Add(node);

@@ -19,6 +19,7 @@ int JetTranslator::SelectQuery() {
     return inner;
   }
   ExpectWord("select");
+  const ScopeGuard scope(*this, -2);
   jet::Select q;
   bool distinctRow = false;
   const auto distinctWords = [&] {
@@ -63,7 +64,13 @@ int JetTranslator::SelectQuery() {
     else if (AcceptWord("intersect")) op = jet::SetOp::Intersect;
     else break;
     q.compound.emplace_back(op, SelectQuery());
-    if (!q.top.empty()) Unsupported("TOP in a UNION");
+  }
+  // The ORDER BY after the last branch orders the whole union; a TOP of that
+  // branch would need an order of its own.
+  if (!q.compound.empty()) {
+    const jet::Select& last = tree_.selects[static_cast<std::size_t>(q.compound.back().second)];
+    if (!last.top.empty() && !last.orderBy.empty())
+      Unsupported("TOP in the last branch of a UNION that has ORDER BY");
   }
   if (AcceptWord("order")) {
     ExpectWord("by");
@@ -74,7 +81,6 @@ int JetTranslator::SelectQuery() {
       q.orderBy.push_back(term);
     }
   }
-  if (!q.top.empty() && q.distinct) Unsupported("TOP together with DISTINCT");
   if (AcceptWord("limit")) {  // the engine's own form, used by the library
     if (!q.top.empty()) Fail("LIMIT together with TOP");
     q.limit = Expression();
@@ -86,7 +92,9 @@ int JetTranslator::SelectQuery() {
     }
   }
   tree_.selects.push_back(std::move(q));
-  return static_cast<int>(tree_.selects.size() - 1);
+  const int index = static_cast<int>(tree_.selects.size() - 1);
+  tree_.scopes[static_cast<std::size_t>(scope.index)].select = index;
+  return index;
 }
 
 void JetTranslator::SelectItems(jet::Select& q) {

@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "db/sql/jet_schema.h"
 
 namespace vesk::db {
 
@@ -27,5 +30,29 @@ std::string TranslateJetSql(std::string_view sql, JetTarget target = JetTarget::
 // The same through a process-wide cache keyed by the target and the text.
 std::shared_ptr<const std::string> TranslateJetSqlCached(std::string_view sql,
                                                          JetTarget target = JetTarget::Sqlite);
+
+// A name PARAMETERS declares, and its type as written ("Long", "Text(10)").
+struct JetParameter {
+  std::string name;
+  std::string type;
+};
+
+// The names a statement's PARAMETERS clause declares, in the order of the
+// positions they stand for; empty when it has none.
+std::vector<JetParameter> JetParameters(std::string_view sql);
+
+// A statement's translation with the declared types of a connection's
+// columns, and the tables whose types it read.
+struct JetTranslation {
+  std::string sql;
+  std::vector<jet::SchemaDependency> tablesRead;
+  bool definition = false;  // CREATE, DROP, ALTER: the statement changes the definitions
+};
+
+// The translation of `sql` for `target` with the types `schema` gives,
+// through the process-wide cache: an entry is used again while every table
+// it read has the same signature in `schema`.
+std::shared_ptr<const JetTranslation> TranslateJet(std::string_view sql, JetTarget target,
+                                                   jet::JetSchema& schema);
 
 }  // namespace vesk::db

@@ -1,9 +1,11 @@
-// The SQLite printer of Jet's table definitions. Declared types stay as Jet
-// wrote them, so a column reads back as the same field type (YESNO a boolean,
-// CURRENCY currency, BYTE a byte), with three changes: MEMO and its synonyms
-// become LONGTEXT (SQLite would give "memo" numeric affinity and turn "00123"
-// into 123), a COUNTER becomes SQLite's auto-increment key, and text columns
-// get the case-insensitive collation, which their indexes then share.
+// The SQLite printer of Jet's definitions. Declared types stay as Jet wrote
+// them, so a column reads back as the same field type (YESNO a boolean,
+// CURRENCY currency, BYTE a byte) and the binder finds its Jet type, with
+// three changes: MEMO and its synonyms become LONGTEXT (SQLite would give
+// "memo" numeric affinity and turn "00123" into 123), a COUNTER becomes
+// SQLite's auto-increment key, and text columns get the case-insensitive
+// collation, which their indexes then share. A constraint added to an
+// existing table becomes a unique index, which keeps its rule.
 
 #include "db/sql/jet_sqlite_printer.h"
 #include "db/sql/sql_text.h"
@@ -124,6 +126,74 @@ std::string SqlitePrinter::PrintCreateTable(const CreateTable& table) const {
     PrintIndexColumns(c.columns, out);
   }
   return out + ")";
+}
+
+std::string SqlitePrinter::PrintCreateIndex(const CreateIndex& index) const {
+  std::string out = index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+  if (index.ifNotExists) out += "IF NOT EXISTS ";
+  PrintQualified(index.name, out);
+  out += " ON ";
+  PrintQualified(index.table, out);
+  out += ' ';
+  PrintIndexColumns(index.columns, out);
+  if (index.where != kNoNode) {
+    out += " WHERE ";
+    Print(index.where, out);
+  }
+  return out;
+}
+
+std::string SqlitePrinter::PrintCreateView(const CreateView& view) const {
+  std::string out = "CREATE VIEW ";
+  PrintQualified(view.name, out);
+  for (std::size_t i = 0; i < view.columns.size(); ++i) {
+    out += i == 0 ? " (" : ", ";
+    AppendName(tree_.Token(view.columns[i]), out);
+  }
+  if (!view.columns.empty()) out += ')';
+  out += " AS ";
+  PrintSelect(view.select, out);
+  return out;
+}
+
+std::string SqlitePrinter::PrintDrop(const Drop& drop) const {
+  std::string out = drop.kind == Drop::Kind::Table ? "DROP TABLE " : drop.kind == Drop::Kind::Index ? "DROP INDEX "
+                                                                                                     : "DROP VIEW ";
+  if (drop.ifExists) out += "IF EXISTS ";
+  PrintQualified(drop.name, out);
+  return out;
+}
+
+std::string SqlitePrinter::PrintAlterTable(const AlterTable& alter) const {
+  std::string out;
+  switch (alter.kind) {
+    case AlterTable::Kind::AddUnique:
+      out = "CREATE UNIQUE INDEX ";
+      AppendName(tree_.Token(alter.name), out);
+      out += " ON ";
+      PrintQualified(alter.table, out);
+      out += ' ';
+      PrintIndexColumns(alter.columns, out);
+      return out;
+    case AlterTable::Kind::DropConstraint:
+      out = "DROP INDEX ";
+      AppendName(tree_.Token(alter.name), out);
+      return out;
+    case AlterTable::Kind::AddColumn:
+    case AlterTable::Kind::DropColumn:
+    case AlterTable::Kind::AlterColumn:
+      break;
+  }
+  out = "ALTER TABLE ";
+  PrintQualified(alter.table, out);
+  if (alter.kind == AlterTable::Kind::DropColumn) {
+    out += " DROP COLUMN ";
+    AppendName(tree_.Token(alter.name), out);
+  } else {
+    out += " ADD COLUMN ";
+    PrintColumn(alter.column, out);
+  }
+  return out;
 }
 
 }  // namespace vesk::db::jet

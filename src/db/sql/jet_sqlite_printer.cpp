@@ -28,6 +28,14 @@ void SqlitePrinter::PrintValue(NodeId id, std::string& out) const {
   out += "))";
 }
 
+// A value joined by '&': a date reads as its date text, as Jet writes a Date.
+void SqlitePrinter::PrintJoined(NodeId id, std::string& out) const {
+  if (tree_[id].type != ValueType::Date) return PrintValue(id, out);
+  out += "jet_format(";
+  PrintValue(id, out);
+  out += ", 'General Date')";
+}
+
 void SqlitePrinter::Function(std::string_view name, NodeId a, NodeId b, std::string& out) const {
   out.append("jet_").append(name).append(1, '(');
   PrintValue(a, out);
@@ -132,6 +140,9 @@ void SqlitePrinter::Print(NodeId id, std::string& out) const {
     case ExprKind::Call:
       PrintCall(node, out);
       return;
+    case ExprKind::Identity:
+      out += "last_insert_rowid()";
+      return;
   }
 }
 
@@ -139,30 +150,39 @@ void SqlitePrinter::PrintName(const ExprNode& node, std::string& out) const {
   PrintQualified(NameRef{node.token, node.count}, out);
 }
 
+void SqlitePrinter::Around(const ExprNode& node, std::string_view open, std::string_view middle,
+                           std::string_view close, std::string& out) const {
+  out += open;
+  Print(node.a, out);
+  out += middle;
+  Print(node.b, out);
+  out += close;
+}
+
 void SqlitePrinter::PrintBinary(const ExprNode& node, std::string& out) const {
   switch (node.op) {
+    case BinaryOp::Eqv:  // both true or both false (Null when either is)
+      return Around(node, "(((", ") <> 0) = ((", ") <> 0))", out);
+    case BinaryOp::Imp:  // false only when a is true and b false (Null as Jet has it)
+      return Around(node, "((NOT ((", ") <> 0)) OR ((", ") <> 0))", out);
     case BinaryOp::Or:
+      return Around(node, "(", " OR ", ")", out);
     case BinaryOp::And:
-      out += '(';
-      Print(node.a, out);
-      out += node.op == BinaryOp::Or ? " OR " : " AND ";
-      Print(node.b, out);
+      return Around(node, "(", " AND ", ")", out);
+    case BinaryOp::Xor:
+      return Around(node, "(((", ") <> 0) <> ((", ") <> 0))", out);
+    case BinaryOp::Cat:  // Null counts as an empty text (Null & Null is Null)
+      out += "jet_cat(";
+      PrintJoined(node.a, out);
+      out += ", ";
+      PrintJoined(node.b, out);
       out += ')';
       return;
-    case BinaryOp::Xor:
-      out += "(((";
-      Print(node.a, out);
-      out += ") <> 0) <> ((";
-      Print(node.b, out);
-      out += ") <> 0))";
-      return;
-    case BinaryOp::Cat:  // Null counts as an empty text (Null & Null is Null)
-      return Function("cat", node.a, node.b, out);
     case BinaryOp::Concat:
       return Infix(node.a, "||", node.b, out);
     case BinaryOp::Add:
       // The binder typed the sum: numbers add, texts join, else the values decide.
-      if (node.type == ValueType::Number) return Infix(node.a, "+", node.b, out);
+      if (IsNumeric(node.type)) return Infix(node.a, "+", node.b, out);
       if (node.type == ValueType::Text) return Infix(node.a, "||", node.b, out);
       return Function("add", node.a, node.b, out);
     case BinaryOp::Subtract:
@@ -181,6 +201,12 @@ void SqlitePrinter::PrintBinary(const ExprNode& node, std::string& out) const {
 }
 
 void SqlitePrinter::PrintCompare(const ExprNode& node, std::string& out) const {
+  if (node.truth != 0) {
+    out += '(';
+    Print(node.c, out);
+    out += node.truth == 1 ? " <> 0)" : " = 0)";
+    return;
+  }
   const std::string_view written = tree_.Token(node.token).text;
   const std::string_view op = written == "!=" ? "<>" : written == "==" ? "=" : written;
   out += '(';
@@ -320,6 +346,9 @@ void SqlitePrinter::PrintCall(const ExprNode& node, std::string& out) const {
     for (char c : name) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     out += '(';
     args(out);
+    // Format without a pattern writes a date as Jet's general date.
+    if (node.listSize == 1 && SameWord(name, "format") && tree_[tree_.Item(node, 0)].type == ValueType::Date)
+      out += ", 'General Date'";
     out += ')';
   } else {  // Count, Sum, Avg, Min, Max and the engine's own functions
     out.append(written).append(1, '(');

@@ -49,8 +49,12 @@ class SqlitePrinter {
   std::string PrintDelete(const Delete& del) const;
   void PrintQualified(NameRef name, std::string& out) const;
 
-  // Table definitions (jet_sqlite_definitions.cpp).
+  // Definitions (jet_sqlite_definitions.cpp).
   std::string PrintCreateTable(const CreateTable& table) const;
+  std::string PrintCreateIndex(const CreateIndex& index) const;
+  std::string PrintCreateView(const CreateView& view) const;
+  std::string PrintDrop(const Drop& drop) const;
+  std::string PrintAlterTable(const AlterTable& alter) const;
   void PrintColumn(const ColumnDef& column, std::string& out) const;
   void PrintIndexColumns(const std::vector<IndexColumn>& columns, std::string& out) const;
 
@@ -63,6 +67,7 @@ class SqlitePrinter {
   void PrintName(const ExprNode& node, std::string& out) const;
   void PrintBinary(const ExprNode& node, std::string& out) const;
   void PrintCompare(const ExprNode& node, std::string& out) const;
+  void PrintJoined(NodeId id, std::string& out) const;
   void PrintLike(const ExprNode& node, std::string& out) const;
   void PrintMembership(const ExprNode& node, std::string& out) const;
   void PrintCase(const ExprNode& node, std::string& out) const;
@@ -71,13 +76,17 @@ class SqlitePrinter {
   void PrintCompared(const ExprNode& node, std::string& out) const;
   void PrintColumnType(const ColumnType& type, std::string& out) const;
   void PrintSelectItems(const Select& q, std::string& out) const;
-  void PrintTop(const Select& q, const std::string& core, const std::string& order, std::string& out) const;
+  void PrintTop(const Select& q, const std::string& items, const std::string& core, std::string& out) const;
+  void PrintBranch(int index, std::string& out) const;
   void PrintAlias(Alias alias, std::string& out) const;
   void PrintTable(const TableRef& table, std::string& out) const;
   void PrintFrom(const FromClause& from, std::string& out) const;
   void PrintTextKey(NodeId id, std::string& out) const;  // collated when a text: GROUP BY, ORDER BY
   void Function(std::string_view name, NodeId a, NodeId b, std::string& out) const;
   void Infix(NodeId a, std::string_view op, NodeId b, std::string& out) const;
+  // The two conditions of a connective between its texts, as conditions.
+  void Around(const ExprNode& node, std::string_view open, std::string_view middle, std::string_view close,
+              std::string& out) const;
 
   const ExprTree& tree_;
 };

@@ -66,7 +66,7 @@ void SqlitePrinter::PrintFrom(const FromClause& from, std::string& out) const {
 }
 
 void SqlitePrinter::PrintTextKey(NodeId id, std::string& out) const {
-  if (tree_[id].type == ValueType::Text) AppendCollated(Sql(id), out);
+  if (tree_[id].type == ValueType::Text && !tree_[id].declared) AppendCollated(Sql(id), out);
   else Print(id, out);
 }
 
@@ -95,26 +95,55 @@ void SqlitePrinter::PrintSelectItems(const Select& q, std::string& out) const {
 
 // TOP n [PERCENT] as a LIMIT. Jet returns the rows tied with the last one
 // too: as many rows as rank within the count, counted over the query's
-// FROM ... HAVING (`core`) ranked by its ORDER BY (`order`).
-void SqlitePrinter::PrintTop(const Select& q, const std::string& core, const std::string& order,
+// FROM ... HAVING (`core`) ranked by its ORDER BY. With DISTINCT the rows
+// counted are the distinct ones (`items` with the order's values beside
+// them, which Jet requires to be among the selected values).
+void SqlitePrinter::PrintTop(const Select& q, const std::string& items, const std::string& core,
                              std::string& out) const {
   out += " LIMIT ";
   if (q.orderBy.empty() && !q.percent) {
     out += q.top;
     return;
   }
+  std::string order, keys;
+  for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
+    const OrderTerm& term = q.orderBy[i];
+    std::string key;
+    if (tree_[term.value].type == ValueType::Text && !tree_[term.value].declared) PrintTextKey(term.value, key);
+    else PrintValue(term.value, key);
+    if (q.distinct) {
+      keys.append(", ").append(key).append(" AS jet_k").append(std::to_string(i));
+      key = "jet_k" + std::to_string(i);
+    }
+    if (i > 0) order += ", ";
+    order += key;
+    if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
+    else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
+  }
+  const std::string source = q.distinct ? " FROM (SELECT DISTINCT " + items + keys + core + ")" : core;
   const std::string top(q.top);
   const std::string rank = q.orderBy.empty() ? "row_number() OVER ()" : "rank() OVER (ORDER BY " + order + ")";
   out += "(SELECT count(*) FROM (SELECT " + rank + " AS jet_rank" +
-         (q.percent ? ", count(*) OVER () AS jet_rows" : "") + core + ") WHERE " +
+         (q.percent ? ", count(*) OVER () AS jet_rows" : "") + source + ") WHERE " +
          (q.percent ? "(jet_rank - 1) * 100 < jet_rows * " + top : "jet_rank <= " + top) + ")";
+}
+
+// A branch of a UNION: one with its own TOP keeps its LIMIT inside a query
+// of its own, where the engine allows one.
+void SqlitePrinter::PrintBranch(int index, std::string& out) const {
+  if (tree_.selects[static_cast<std::size_t>(index)].top.empty()) return PrintSelect(index, out);
+  out += "SELECT * FROM (";
+  PrintSelect(index, out);
+  out += ')';
 }
 
 void SqlitePrinter::PrintSelect(int index, std::string& out) const {
   const Select& q = tree_.selects[static_cast<std::size_t>(index)];
   std::string query = "SELECT ";
   if (q.distinct) query += "DISTINCT ";
-  PrintSelectItems(q, query);
+  std::string items;
+  PrintSelectItems(q, items);
+  query += items;
   std::string core;  // FROM ... HAVING, repeated by the TOP count below
   if (q.hasFrom) {
     core += " FROM ";
@@ -133,24 +162,29 @@ void SqlitePrinter::PrintSelect(int index, std::string& out) const {
     Print(q.having, core);
   }
   query += core;
+  if (!q.compound.empty() && !q.top.empty()) {
+    // The first branch's own TOP, inside a query of its own.
+    PrintTop(q, items, core, query);
+    query = "SELECT * FROM (" + query + ")";
+  }
   for (const auto& [op, branch] : q.compound) {
     query += op == SetOp::Union      ? " UNION "
              : op == SetOp::UnionAll ? " UNION ALL "
              : op == SetOp::Except   ? " EXCEPT "
                                      : " INTERSECT ";
-    PrintSelect(branch, query);
+    PrintBranch(branch, query);
   }
   std::string order;
   for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
     if (i > 0) order += ", ";
     const OrderTerm& term = q.orderBy[i];
-    if (tree_[term.value].type == ValueType::Text) PrintTextKey(term.value, order);
+    if (tree_[term.value].type == ValueType::Text && !tree_[term.value].declared) PrintTextKey(term.value, order);
     else PrintValue(term.value, order);
     if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
     else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
   }
   if (!q.orderBy.empty()) query.append(" ORDER BY ").append(order);
-  if (!q.top.empty()) PrintTop(q, core, order, query);
+  if (!q.top.empty() && q.compound.empty()) PrintTop(q, items, core, query);
   if (q.limit != kNoNode) {
     query += " LIMIT ";
     Print(q.limit, query);

@@ -23,7 +23,10 @@ std::string JetTranslator::NameText(const JetToken& t) {
   return t.kind == JetTokenKind::Word ? std::string(t.text) : UnquoteSqlSection(t.text);
 }
 
-JetTranslator::JetTranslator(std::string_view sql) : sql_(sql), tokens_(LexJet(sql)) { tree_.tokens = &tokens_; }
+JetTranslator::JetTranslator(std::string_view sql, jet::JetSchema* schema)
+    : sql_(sql), tokens_(LexJet(sql)), schema_(schema) {
+  tree_.tokens = &tokens_;
+}
 
 // ---- tokens -------------------------------------------------------------------
 
@@ -88,12 +91,6 @@ jet::NameRef JetTranslator::Name() {
   return name;
 }
 
-std::string JetTranslator::QualifiedName() {
-  std::string out;
-  printer_.PrintQualified(Name(), out);
-  return out;
-}
-
 bool JetTranslator::IsReserved(std::size_t ahead) const {
   const JetToken& t = Peek(ahead);
   if (t.kind != JetTokenKind::Word || t.text.size() < 2 || t.text.size() > 9) return false;
@@ -145,6 +142,7 @@ std::string JetTranslator::Translate() {
   std::string out;
   const JetToken& first = Peek();
   if (first.kind == JetTokenKind::End) throw DbError(ErrorCategory::Statement, "The statement is empty");
+  definition_ = IsWord("create") || IsWord("drop") || IsWord("alter");
   if ((first.kind == JetTokenKind::Symbol && first.text == "(") || IsWord("select")) {
     const int query = SelectQuery();
     EndOfStatement();
@@ -183,7 +181,9 @@ std::string JetTranslator::Translate() {
       ExpectWord("plan");
       out += "QUERY PLAN ";
     }
-    out += JetTranslator(sql_.substr(Peek().offset)).Translate();
+    JetTranslator inner(sql_.substr(Peek().offset), schema_);
+    out += inner.Translate();
+    read_ = std::move(inner.read_);
     return out;
   } else if (IsWord("procedure") || IsWord("execute") || IsWord("exec")) {
     Unsupported("a stored query (" + rtl::UpperCase(first.text) + ")");

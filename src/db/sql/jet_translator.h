@@ -1,9 +1,8 @@
 #pragma once
 
-// The parser of one Jet statement. Queries, data changes, table definitions
-// and expressions are read into the tree (jet_tree.h) that the binder types
-// and the SQLite printer writes; index, view and drop statements are still
-// written as they are read, their expressions and queries through the tree.
+// The parser of one Jet statement. Queries, data changes, definitions and
+// expressions are read into the tree (jet_tree.h) that the binder types and
+// the SQLite printer writes.
 // Internal to the SQL text layer; TranslateJetSql is the entry point.
 
 #include <string>
@@ -19,8 +18,14 @@ namespace vesk::db {
 
 class JetTranslator {
  public:
-  explicit JetTranslator(std::string_view sql);
+  // `schema`, when not null, gives the declared types of the tables the
+  // statement names.
+  explicit JetTranslator(std::string_view sql, jet::JetSchema* schema = nullptr);
   std::string Translate();
+  // The tables whose declared types the translation read.
+  std::vector<jet::SchemaDependency>& TablesRead() { return read_; }
+  // The statement was CREATE, DROP or ALTER (known after Translate).
+  bool IsDefinition() const { return definition_; }
 
   JetTranslator(const JetTranslator&) = delete;  // the binder and printer refer to the tree
   JetTranslator& operator=(const JetTranslator&) = delete;
@@ -75,7 +80,6 @@ class JetTranslator {
   bool IsNameToken(std::size_t ahead = 0) const;
   std::string Identifier();      // one name, quoted for SQLite
   jet::NameRef Name();           // name[.name[.name]], '!' read as '.'
-  std::string QualifiedName();   // the same, printed
   bool IsReserved(std::size_t ahead = 0) const;  // a clause word (WHERE, AND, JOIN...), never a name
   bool AtAlias() const;          // a bare word that may be an alias here
   jet::Alias OptionalAlias();
@@ -106,11 +110,6 @@ class JetTranslator {
   NodeId Subquery(jet::ExprKind kind);  // the statement up to ')'
   std::uint32_t List(const std::vector<NodeId>& items);
 
-  // ---- expressions and queries as the definitions print them: bound, then printed
-  std::string Sql(NodeId e);    // as a condition where it is one
-  std::string Value(NodeId e);  // as a value: a condition reads -1/0
-  std::string Select();         // a whole query
-
   // ---- queries (jet_parse_select.cpp)
   int SelectQuery();  // from SELECT to the end of its ORDER BY / LIMIT, into tree_.selects
   void SelectItems(jet::Select& q);
@@ -118,31 +117,50 @@ class JetTranslator {
   void JoinExpression(jet::FromClause& out);
   void TablePrimary(jet::FromClause& out, jet::JoinKind join);
 
-  // ---- data changes (jet_translate_dml.cpp)
+  // ---- data changes (jet_parse_dml.cpp)
   jet::Insert Insert();
   jet::Update Update();
   jet::Delete Delete();
 
-  // ---- definitions (jet_translate_ddl.cpp)
+  // ---- definitions (jet_parse_ddl.cpp), read and printed
   std::string Create();
   std::string CreateTable();
-  std::string CreateIndex(bool unique);
+  jet::CreateIndex CreateIndex();
   std::string Drop();
   std::string Alter();
   void TableElements(jet::CreateTable& table);
   jet::ColumnDef ColumnDefinition(bool inAlter);
   jet::ColumnType ColumnType();
   std::vector<jet::IndexColumn> IndexColumnList();
-  std::string IndexColumns();  // the same, printed
+
+  // The query or data change whose tables name the columns read while it
+  // lives; the one around it again afterwards.
+  struct ScopeGuard {
+    ScopeGuard(JetTranslator& t, int select) : translator(t), outer(t.scope_) {
+      index = static_cast<int>(t.tree_.scopes.size());
+      t.tree_.scopes.push_back({outer, select});
+      t.scope_ = index;
+    }
+    ~ScopeGuard() { translator.scope_ = outer; }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+    JetTranslator& translator;
+    int outer;
+    int index;
+  };
 
   std::string_view sql_;
   std::vector<JetToken> tokens_;
   std::size_t pos_ = 0;
   std::size_t lastEnd_ = 0;
-  int positional_ = 0;  // '?' parameters seen, numbered so a repeated text keeps its numbers
+  int positional_ = 0;
+  int scope_ = -1;
+  bool definition_ = false;  // '?' parameters seen, numbered so a repeated text keeps its numbers
   jet::DeclaredParameters declared_;
   jet::ExprTree tree_;
-  jet::Binder binder_{tree_, declared_};
+  jet::JetSchema* schema_;
+  std::vector<jet::SchemaDependency> read_;
+  jet::Binder binder_{tree_, declared_, schema_, read_};
   jet::SqlitePrinter printer_{tree_};
 };
 

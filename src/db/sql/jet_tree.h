@@ -45,13 +45,22 @@ enum class ExprKind : std::uint8_t {
   Case,       // a: operand or none; list: WHEN, THEN pairs, then ELSE when c is set
   Cast,       // a; token, count: the type's tokens
   Call,       // token: the name as written; list: arguments; star, distinct
+  Identity,   // @@IDENTITY: the last counter value the connection inserted
 };
 
-enum class BinaryOp : std::uint8_t { Or, Xor, And, Cat, Concat, Add, Subtract, Mod, IntDivide, Multiply, Divide, Power };
+enum class BinaryOp : std::uint8_t {
+  Imp, Eqv, Or, Xor, And, Cat, Concat, Add, Subtract, Mod, IntDivide, Multiply, Divide, Power
+};
 
-// What the binder knows of a value. YesNo: Jet's -1/0; Logic: the engine's
-// 1/0 of a comparison or connective, which reads as -1/0 where used as a value.
-enum class ValueType : std::uint8_t { Unknown, Text, Number, YesNo, Logic };
+// What the binder knows of a value: Jet's field types (a COUNTER is a
+// Number), Logic: the engine's 1/0 of a comparison or connective, which reads
+// as -1/0 where used as a value. YesNo: Jet's -1/0.
+enum class ValueType : std::uint8_t { Unknown, Text, Number, Currency, Date, YesNo, Binary, Logic };
+
+// Types that add and subtract as numbers.
+inline bool IsNumeric(ValueType t) {
+  return t == ValueType::Number || t == ValueType::Currency || t == ValueType::Date;
+}
 
 struct ExprNode {
   ExprKind kind = ExprKind::Null;
@@ -61,6 +70,10 @@ struct ExprNode {
   bool distinct = false;  // Count(DISTINCT x)
   // Set by the binder.
   ValueType type = ValueType::Unknown;
+  bool declared = false;  // the type is a column's declared one: the column brings its own collation
+  // Compare of a Yes/No column with True or False: the column (a or b) tested
+  // for non-zero (truth 1) or zero (truth 2), so a stored 1 counts as True too.
+  std::uint8_t truth = 0;
   bool collate = false;   // a comparison of texts: letter case ignored
   bool range = false;     // LIKE with a literal prefix on a column: the index range too
   std::uint32_t token = 0;
@@ -69,6 +82,7 @@ struct ExprNode {
   std::uint32_t list = 0, listSize = 0;  // in ExprTree::lists
   int number = 0;
   double date = 0;
+  int scope = -1;  // Column: the query (ExprTree::scopes) whose tables name it; -1 none
 };
 
 // A qualified name: `parts` names, every other token from `token`
@@ -215,12 +229,58 @@ struct CreateTable {
   std::vector<TableConstraint> constraints;
 };
 
+// Where a column's name is looked up: the tables of one query or data
+// change, then those of the query around it.
+struct Scope {
+  int parent = -1;
+  int select = -1;  // of ExprTree::selects (-2 while the query is read); -1: ExprTree::changed
+};
+
+// CREATE [UNIQUE] INDEX name ON table (columns) [WITH PRIMARY | DISALLOW
+// NULL | IGNORE NULL] [WHERE ...]: WITH PRIMARY makes it unique; the null
+// options change nothing the engine keeps.
+struct CreateIndex {
+  bool unique = false, ifNotExists = false;
+  NameRef name, table;
+  std::vector<IndexColumn> columns;
+  NodeId where = kNoNode;
+};
+
+struct CreateView {
+  NameRef name;
+  std::vector<std::uint32_t> columns;  // the names' tokens; empty when none are given
+  int select = -1;
+};
+
+struct Drop {
+  enum class Kind : std::uint8_t { Table, Index, View } kind = Kind::Table;
+  bool ifExists = false;
+  NameRef name;  // DROP INDEX ix ON t: the table is not kept (index names are the database's)
+};
+
+// ALTER TABLE table ADD / DROP / ALTER.
+struct AlterTable {
+  enum class Kind : std::uint8_t {
+    AddColumn,       // column
+    AddUnique,       // ADD CONSTRAINT name PRIMARY KEY | UNIQUE (columns)
+    DropColumn,      // name: the column
+    DropConstraint,  // name
+    AlterColumn,     // column: its new definition
+  } kind = Kind::AddColumn;
+  NameRef table;
+  ColumnDef column;
+  std::uint32_t name = 0;
+  std::vector<IndexColumn> columns;
+};
+
 // The nodes of one statement's expressions, and its queries.
 struct ExprTree {
   const std::vector<JetToken>* tokens = nullptr;
   std::vector<ExprNode> nodes;
   std::vector<NodeId> lists;
   std::vector<Select> selects;
+  std::vector<Scope> scopes;
+  FromClause changed;  // UPDATE, DELETE: their tables
 
   const ExprNode& operator[](NodeId id) const { return nodes[id]; }
   ExprNode& operator[](NodeId id) { return nodes[id]; }

@@ -6,6 +6,7 @@
 #include "db/sql/jet_sql.h"
 #include "db/sql/sql_text.h"
 #include "db/sqlite/sqlite_database_file.h"
+#include "db/sqlite/sqlite_jet_schema.h"
 #include "db/sqlite/sqlite_jet_functions.h"
 #include "db/sqlite/sqlite_statement.h"
 #include "db/sqlite/sqlite_statement_cache.h"
@@ -68,10 +69,12 @@ SqliteDriver::SqliteDriver(const SqliteOptions& options) : path_(options.path) {
   }
   RegisterJetFunctions(db_);
   cache_ = std::make_shared<SqliteStatementCache>(options.statementCacheSize);
+  schema_ = std::make_unique<SqliteJetSchema>(db_);
 }
 
 SqliteDriver::~SqliteDriver() {
   cache_->Close();
+  schema_.reset();
   // Statements still leased keep the handle alive until they are finalized.
   sqlite3_close_v2(db_);
 }
@@ -91,12 +94,16 @@ bool SqliteDriver::Supports(DriverFeature feature) const {
 }
 
 std::unique_ptr<Statement> SqliteDriver::Prepare(std::string_view sql) {
+  // Statements were translated with the declared types of the columns they
+  // name: a change of definitions makes them be translated again.
+  if (schema_->Changed()) cache_->Forget();
   SqliteStatementCache::Lease lease = cache_->Find(sql);
   if (!lease.stmt) {
     // Every statement is read as Jet SQL (a text that happens to be valid
     // SQLite too still gets Jet's meaning); the translation is cached.
-    const std::shared_ptr<const std::string> translated = TranslateJetSqlCached(sql, JetTarget::Sqlite);
-    const std::string& text = *translated;
+    const std::shared_ptr<const JetTranslation> translated = TranslateJet(sql, JetTarget::Sqlite, *schema_);
+    if (translated->definition) schema_->DefinitionRan();
+    const std::string& text = translated->sql;
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,

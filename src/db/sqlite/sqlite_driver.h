@@ -18,6 +18,7 @@
 namespace vesk::db {
 
 class SqliteStatementCache;
+class SqliteJetSchema;
 
 struct SqliteOptions {
   std::string path;       // the database file
@@ -58,6 +59,7 @@ class SqliteDriver final : public Driver {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::shared_ptr<SqliteStatementCache> cache_;
+  std::unique_ptr<SqliteJetSchema> schema_;  // the declared types the translation reads
 };
 
 // DbError from the connection's last failure: `message` is ours, the engine's

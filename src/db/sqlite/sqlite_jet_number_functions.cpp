@@ -1,6 +1,6 @@
 // The VBA conversions and number functions: CInt, CLng, CByte (halves to
-// even), CDbl, CSng, CCur, CBool, Int, Fix, Abs, Sgn, Sqr, Exp, Log, Round
-// (banker's), IsNumeric, Nz, and Format.
+// even), CDbl, CSng, CCur, CBool, Hex, Oct, Int, Fix, Abs, Sgn, Sqr, Exp, Log,
+// Round (banker's), IsNumeric, Nz, and Format.
 
 #include <cfloat>
 #include <cmath>
@@ -28,6 +28,22 @@ void CLngFn(sqlite3_context* ctx, int argc, Args argv) {
   WholeFn<-2147483648LL, 2147483647LL>(ctx, argc, argv, "CLng");
 }
 void CByteFn(sqlite3_context* ctx, int argc, Args argv) { WholeFn<0, 255>(ctx, argc, argv, "CByte"); }
+
+// Hex and Oct: the digits of a Long (halves to even), a negative one as its
+// 32-bit two's complement.
+template <unsigned Base>
+void DigitsFn(sqlite3_context* ctx, int, Args argv) {
+  if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+  const auto n = IntegerArg(ctx, argv[0], Base == 16 ? "Hex" : "Oct", -2147483648LL, 2147483647LL);
+  if (!n) return;
+  auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(*n));
+  std::string out;
+  do {
+    out.insert(out.begin(), "0123456789ABCDEF"[u % Base]);
+    u /= Base;
+  } while (u != 0);
+  ResultText(ctx, out);
+}
 
 // A number argument where Null gives Null; `body` maps it.
 template <typename Body>
@@ -171,8 +187,8 @@ void FormatFn(sqlite3_context* ctx, int argc, Args argv) {
       if (!date) return ResultText(ctx, TextArg(v));
       return ResultText(ctx, JetFormatDate(TDateTime(*date), pattern));
     }
-    if (pattern == ">") return ResultText(ctx, rtl::UpperCase(TextOf(v)));
-    if (pattern == "<") return ResultText(ctx, rtl::LowerCase(TextOf(v)));
+    if (!pattern.empty())
+      if (auto text = JetFormatText(TextOf(v), pattern)) return ResultText(ctx, *text);
     std::optional<double> number;
     if (!isText) {
       if (pattern.empty() && sqlite3_value_type(v) == SQLITE_INTEGER) return ResultText(ctx, TextArg(v));
@@ -198,6 +214,8 @@ constexpr ScalarDef kNumberFunctions[] = {
     {"jet_csng", 1, false, CSngFn},
     {"jet_ccur", 1, false, CCurFn},
     {"jet_cbool", 1, false, CBoolFn},
+    {"jet_hex", 1, true, DigitsFn<16>},
+    {"jet_oct", 1, true, DigitsFn<8>},
     {"jet_int", 1, true, MathFn<0>},
     {"jet_fix", 1, true, MathFn<1>},
     {"jet_abs", 1, true, MathFn<2>},

@@ -1,6 +1,6 @@
 // The VBA text functions, counting characters rather than bytes: Len, Left,
 // Right, Mid, InStr, InStrRev, LTrim, RTrim, Trim, UCase, LCase, Space,
-// String, Replace, StrComp, StrReverse, Asc, Chr, Str, CStr, Val. Searching
+// String, Replace, StrComp, StrConv, StrReverse, Asc, Chr, Str, CStr, Val. Searching
 // and comparing ignore letter case unless the compare argument is 0 (binary),
 // as Jet compares text.
 
@@ -290,14 +290,63 @@ void CStrFn(sqlite3_context* ctx, int, Args argv) {
   ResultText(ctx, TextOf(argv[0]));
 }
 
+// StrConv(text, mode): 1 upper case, 2 lower case, 3 the first letter of
+// each word upper and the rest lower (words end at blanks, tabs and line
+// breaks, as VBA's proper case has them).
+void StrConvFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (argc < 2 || argc > 3) return ResultError(ctx, "StrConv: wrong number of arguments");
+  if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+  const auto mode = IntegerArg(ctx, argv[1], "StrConv", 0, 1024);
+  if (!mode) return;
+  const std::string text = TextOf(argv[0]);
+  if (*mode == 1) return ResultText(ctx, rtl::UpperCase(text));
+  if (*mode == 2) return ResultText(ctx, rtl::LowerCase(text));
+  if (*mode != 3) return ResultError(ctx, "StrConv: conversion " + std::to_string(*mode) + " is not supported");
+  std::string out;
+  bool wordStart = true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = rtl::DecodeUtf8(text, pos);
+    const std::string_view one(text.data() + start, pos - start);
+    out += wordStart ? rtl::UpperCase(one) : rtl::LowerCase(one);
+    wordStart = c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0;
+  }
+  ResultText(ctx, out);
+}
+
+// "&H" or "&O" and the digits after it, as VBA reads such a literal: up to
+// four hex digits (or six octal) an Integer, more a Long, so "&HFFFF" is -1.
+double RadixNumber(std::string_view digits, unsigned base) {
+  std::uint64_t value = 0;
+  std::size_t n = 0;
+  for (char c : digits) {
+    const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const unsigned d = l >= '0' && l <= '9' ? static_cast<unsigned>(l - '0')
+                       : l >= 'a' && l <= 'f' ? static_cast<unsigned>(l - 'a' + 10)
+                                              : 99u;
+    if (d >= base) break;
+    value = (value * base + d) & 0xFFFFFFFFu;
+    ++n;
+  }
+  const bool integer = base == 16 ? n <= 4 : n <= 6 && value <= 0xFFFF;
+  if (integer) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
 // Val reads the number at the start of a text, skipping blanks anywhere in it
-// (Val(" 1 2.5x") is 12.5), 0 when there is none; '.' is its decimal point.
+// (Val(" 1 2.5x") is 12.5), 0 when there is none; '.' is its decimal point;
+// "&H" and "&O" start hexadecimal and octal digits.
 void ValFn(sqlite3_context* ctx, int, Args argv) {
   if (IsNull(argv[0])) return ResultError(ctx, "Val: invalid use of Null");
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
   std::string compact;
   for (char c : TextArg(argv[0]))
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') compact += c;
+  if (compact.size() >= 2 && compact[0] == '&') {
+    const char radix = compact[1];
+    if (radix == 'h' || radix == 'H') return ResultNumber(ctx, RadixNumber(std::string_view(compact).substr(2), 16));
+    if (radix == 'o' || radix == 'O') return ResultNumber(ctx, RadixNumber(std::string_view(compact).substr(2), 8));
+  }
   std::size_t i = 0;
   std::string number;
   if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) number += compact[i++];
@@ -347,6 +396,7 @@ constexpr ScalarDef kTextFunctions[] = {
     {"jet_replace", -1, true, ReplaceFn},
     {"jet_strcomp", -1, true, StrCompFn},
     {"jet_strreverse", 1, true, StrReverseFn},
+    {"jet_strconv", -1, true, StrConvFn},
     {"jet_str", 1, true, StrFn},
     // CStr and Val follow the workstation's decimal separator, which the host may change.
     {"jet_cstr", 1, false, CStrFn},

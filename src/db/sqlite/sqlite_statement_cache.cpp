@@ -44,7 +44,7 @@ void SqliteStatementCache::Release(const Lease& lease) {
   if (lease.cached) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->stmt != lease.stmt) continue;
-      if (closed_) {
+      if (closed_ || it->stale) {
         sqlite3_finalize(it->stmt);
         entries_.erase(it);
       } else {
@@ -60,8 +60,15 @@ void SqliteStatementCache::Release(const Lease& lease) {
 
 void SqliteStatementCache::Close() {
   closed_ = true;
-  std::erase_if(entries_, [](const Entry& e) {
-    if (e.inUse) return false;
+  Forget();
+}
+
+void SqliteStatementCache::Forget() {
+  std::erase_if(entries_, [](Entry& e) {
+    if (e.inUse) {
+      e.stale = true;
+      return false;
+    }
     sqlite3_finalize(e.stmt);
     return true;
   });

@@ -51,6 +51,9 @@ class SqliteStatementCache {
   void Release(const Lease& lease);
   // Finalizes the idle statements and stops caching (before the database closes).
   void Close();
+  // Forgets every statement: idle ones now, leased ones at their release
+  // (their translation read definitions that changed).
+  void Forget();
 
  private:
   struct Entry {
@@ -60,6 +63,7 @@ class SqliteStatementCache {
     std::uint64_t lastUse;
     bool inUse;
     std::unique_ptr<Description> description;  // on the heap: leases point to it while entries move
+    bool stale = false;  // finalized at its release
   };
 
   std::size_t capacity_;

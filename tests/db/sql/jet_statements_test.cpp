@@ -76,6 +76,13 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"operators", "select 7 / 2", "3,5"},
       {"operators", "select (1 < 2) & '|' & (1 > 2) & '|' & ((1 = 1) + 1)", "-1|0|0"},
       {"operators", "select count(*) from person where (name = 'петров') = True", "1"},
+      {"operators", "select ((1 = 1) Eqv (2 = 2)) & '|' & ((1 = 1) Eqv (1 = 2)) & '|' & ((1 = 2) Eqv (1 = 2))",
+       "-1|0|-1"},
+      {"operators", "select ((1 = 1) Imp (1 = 2)) & '|' & ((1 = 2) Imp (1 = 1)) & '|' & ((1 = 1) Imp (2 = 2))",
+       "0|-1|-1"},
+      {"operators", "select count(*) from person where active Eqv (salary > 1000)", "3"},
+      {"operators", "select IsNull((1 = 1) Eqv Null) & IsNull((1 = 2) Imp Null) & IsNull((1 = 1) Imp Null)",
+       "-10-1"},
       {"comparison", "select count(*) from person where name = 'ИВАНОВ'", "1"},
       {"comparison", "select count(*) from person where name = 'ёлкин'", "1"},
       {"comparison", "select count(*) from person where name < 'Б'", "1"},
@@ -85,6 +92,9 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"comparison", "select count(*) from person where note is null", "2"},
       {"comparison", "select count(*) from person where not active", "2"},
       {"comparison", "select count(*) from person where active = True", "3"},
+      {"comparison", "select count(*) from person where active <> False", "3"},
+      {"comparison", "select count(*) from person where active = 0", "2"},
+      {"comparison", "select count(*) from person where True = active", "3"},
       {"like", "select count(*) from person where name like 'иван%'", "2"},
       {"like", "select count(*) from person where name like '[ИП]%'", "3"},
       {"like", "select count(*) from person where name like '[!И]%'", "3"},
@@ -107,6 +117,15 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"top", "select count(*) from (select top 40 percent id from person order by salary desc)", "3"},
       {"top", "select count(*) from (select top 2 id from person)", "2"},
       {"top", "select top 1 name from person order by born", "smith"},
+      {"top", "select count(*) from (select distinct top 2 salary from person order by salary desc)", "2"},
+      {"top", "select count(*) from (select top 2 distinct salary from person)", "2"},
+      {"top", "select count(*) from (select distinct top 1 salary, active from person order by active)", "2"},
+      {"top", "select count(*) from (select distinct top 50 percent salary from person order by salary)", "2"},
+      {"top", "select count(*) from (select top 1 id from person union all select id from orders)", "5"},
+      {"top", "select count(*) from (select id from orders union all select top 2 id from person)", "6"},
+      {"top", "select count(*) from (select top 1 id from person where id = 2 union select top 1 id from orders "
+              "where id = 2)",
+       "1"},
       {"distinctrow",
        "select count(*) from (select distinctrow p.name from person p inner join orders o on o.person_id = p.id)",
        "3"},
@@ -146,6 +165,12 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"dates", "select Format(CDate('31.12.2016 10:30'), 'dd.mm.yyyy hh:nn')", "31.12.2016 10:30"},
       {"dates", "select count(*) from person where born < #1/1/1981#", "2"},
       {"dates", "select count(*) from person where Year(born) = 2024", "1"},
+      {"dates", "select born & '' from person where id = 1", "15.03.1980"},
+      {"dates", "select 'born ' & born from person where id = 2", "born 31.12.1985 10:30:00"},
+      {"dates", "select Format(born) from person where id = 4", "29.02.2024"},
+      {"dates", "select Format(born, 'yyyy') & Format(salary) from person where id = 5", "1976900"},
+      {"dates", "select DateAdd('d', 1, born) & '' from person where id = 1", "16.03.1980"},
+      {"dates", "select #12/31/2016# & '|' & Format(#12/31/2016 10:00#)", "31.12.2016|31.12.2016 10:00:00"},
       {"format", "select Format(1234.5, '#,##0.00')", "1" + nbsp + "234,50"},
       {"format", "select Format(0.5, '0.00')", "0,50"},
       {"format", "select Format(3, '000')", "003"},
@@ -155,6 +180,12 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"format", "select Format(1234.5, 'General Number')", "1234,5"},
       {"format", "select Format(#12/31/2016#, 'Short Date')", "31.12.2016"},
       {"format", "select Format$(born, 'yyyy') from person where id = 2", "1985"},
+      {"format", "select Format('abc', '>') & Format('ABC', '<')", "ABCabc"},
+      {"format", "select Format('5551234', '@@@-@@@@')", "555-1234"},
+      {"format", "select '[' & Format('abc', '@@@@@') & '|' & Format('abc', '!@@@@@') & ']'", "[  abc|abc  ]"},
+      {"format", "select '[' & Format('abc', '&&&&&') & '|' & Format('abcdef', '@@@') & ']'", "[abc|abcdef]"},
+      {"format", "select Format('иван', '>@@@@@')", " ИВАН"},
+      {"format", "select Format(123, '@@@@@')", "  123"},
       {"text", "select Len('Привет')", "6"},
       {"text", "select Left('Привет', 2) & Right('Привет', 2) & Mid('Привет', 2, 3)", "Претрив"},
       {"text", "select InStr('abcabc', 'ca') & InStr(4, 'abcabc', 'a') & InStr('ABC', 'b')", "342"},
@@ -167,6 +198,14 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"text", "select StrReverse('абв')", "вба"},
       {"text", "select Asc('А') & '|' & Asc('A') & '|' & Chr(192)", "192|65|А"},
       {"text", "select Val('12.5abc')", "12,5"},
+      {"text", "select Val('&HFF') & '|' & Val('&O17') & '|' & Val('&HFFFF') & '|' & Val('&H10000')",
+       "255|15|-1|65536"},
+      {"text", "select Val(' 1 2.5x') & '|' & Val('-3e2z') & '|' & Val('x1')", "12,5|-300|0"},
+      {"text", "select Hex(255) & '|' & Hex(-1) & '|' & Hex(0) & '|' & Hex(2.5)", "FF|FFFFFFFF|0|2"},
+      {"text", "select Oct(8) & '|' & Oct(-1) & '|' & IsNull(Hex(Null))", "10|37777777777|-1"},
+      {"text", "select StrConv('иван петров', 3) & '|' & StrConv('ИВАН', 2) & '|' & StrConv('ёж', 1)",
+       "Иван Петров|иван|ЁЖ"},
+      {"text", "select StrConv('о''нил-ПЕТРОВ  jr', 3)", "О'нил-петров  Jr"},
       {"text", "select Str(5) & '|' & Str(-1.5) & '|' & Str(0.5)", " 5|-1.5| .5"},
       {"text", "select CStr(2.5)", "2,5"},
       {"text", "select Left$('abc', 1) & UCase$('d') & Trim$(' e ')", "aDe"},
@@ -236,6 +275,25 @@ TEST_F(JetStatementsTest, StatementForms) {
                     "c money, dt date, g guid, bin longbinary, y bit)",
        "select count(*) from tm2", "0"},
       {"ddl types", "insert into tm2 (t) values ('00123')", "select t & '|' & id from tm2", "00123|1"},
+      // A Yes/No column is True for any non-zero value written (1 from
+      // statements written for SQL Server's bit too) when compared with a truth.
+      {"yes/no", "create table flags (id counter primary key, f yesno, n long)", "select count(*) from flags", "0"},
+      {"yes/no", "insert into flags (f, n) values (1, 1)", "select count(*) from flags where f = True", "1"},
+      {"yes/no", "insert into flags (f, n) values (-1, 2)", "select count(*) from flags where f = True", "2"},
+      {"yes/no", "insert into flags (f, n) values (2, 3)", "select count(*) from flags where True = f", "3"},
+      {"yes/no", "insert into flags (f, n) values (True, 4)", "select count(*) from flags where f = -1", "4"},
+      {"yes/no", "insert into flags (n, f) values (5, 0)", "select count(*) from flags where f = False", "1"},
+      {"yes/no", "insert into flags values (6, 6 > 5, 6)", "select count(*) from flags where f <> False", "5"},
+      {"yes/no", "insert into flags (f, n) select n * 3, n + 10 from flags where n = 1",
+       "select count(*) from flags where not f = True", "1"},
+      {"yes/no", "update flags set f = 7 where n = 5", "select count(*) from flags where f <> 0", "7"},
+      {"yes/no", "update flags set f = n - 11 where n = 11", "select count(*) from flags where f = 0", "1"},
+      {"yes/no", "update flags set f = Null where n = 6", "select count(*) & '|' & count(f) from flags", "7|6"},
+      {"yes/no", "insert into flags (f, n) values (Null, 7)", "select count(*) from flags where f = True", "5"},
+      {"yes/no", "select 1", "select IIf(f, 'T', 'F') & IIf(f = True, 'T', 'F') & f from flags where n = 3", "TT2"},
+      // The last counter value this connection inserted.
+      {"identity", "insert into flags (f, n) values (0, 9)", "select @@IDENTITY", "9"},
+      {"identity", "insert into person (name) values ('Новиков')", "select @@identity", "6"},
   };
   for (const Step& s : steps) {
     int err = 0;
@@ -263,6 +321,20 @@ TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
   EXPECT_TRUE(q->FieldByName("active").AsBoolean());
   EXPECT_EQ(q->FieldByName("note").AsString(), "00123");  // a memo keeps text that looks like a number
   api_->dbCloseCursor(err, q);
+}
+
+// @@IDENTITY is each connection's own last counter value, whatever the other
+// connection inserted since.
+TEST_F(JetStatementsTest, IdentityIsTheConnectionsOwn) {
+  std::unique_ptr<vesk_api_032> other = MakeApi();
+  int err = 0;
+  api_->dbExecuteQuery(err, "insert into person (name) values ('first')");
+  ASSERT_API_OK(*api_, err);
+  other->dbExecuteQuery(err, "insert into person (name) values ('second')");
+  ASSERT_API_OK(*other, err);
+  EXPECT_EQ(Value("select @@IDENTITY"), "6");
+  EXPECT_EQ(other->dbGetStringFromQuery(err, "select @@identity", 0), "7");
+  EXPECT_EQ(Value("select name from person where id = @@IDENTITY"), "first");
 }
 
 // A lookup by text uses the column's index although it ignores letter case,

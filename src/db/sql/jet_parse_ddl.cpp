@@ -1,6 +1,6 @@
-// Jet's definitions. CREATE TABLE and column definitions are read into the
-// tree (their types' meaning: text, memo, counter) for the printer; CREATE
-// INDEX, VIEW, DROP and ALTER TABLE are still written as they are read.
+// Jet's definitions read into the tree: CREATE TABLE and column definitions
+// (their types' meaning: text, memo, counter), CREATE INDEX with Jet's WITH
+// options, CREATE VIEW, DROP, and ALTER TABLE's ADD, DROP and ALTER forms.
 
 #include <array>
 #include <string>
@@ -33,21 +33,29 @@ bool OneOf(const std::array<std::string_view, N>& list, std::string_view lower) 
 std::string JetTranslator::Create() {
   ExpectWord("create");
   if (IsWord("table") || ((IsWord("temp") || IsWord("temporary")) && IsWord("table", 1))) return CreateTable();
-  if (AcceptWord("unique")) {
-    if (!IsWord("index")) Fail("expected INDEX");
-    return CreateIndex(true);
+  if (IsWord("index") || (IsWord("unique") && IsWord("index", 1))) {
+    const jet::CreateIndex index = CreateIndex();
+    binder_.Bind();
+    return printer_.PrintCreateIndex(index);
   }
-  if (IsWord("index")) return CreateIndex(false);
+  if (IsWord("unique")) {
+    Next();
+    Fail("expected INDEX");
+  }
   if (AcceptWord("view")) {
-    std::string out = "CREATE VIEW " + QualifiedName();
+    jet::CreateView view;
+    view.name = Name();
     if (AcceptSymbol("(")) {
-      out += " (";
-      for (bool first = true; first || AcceptSymbol(","); first = false) out += (first ? "" : ", ") + Identifier();
+      for (bool first = true; first || AcceptSymbol(","); first = false) {
+        view.columns.push_back(static_cast<std::uint32_t>(pos_));
+        Identifier();
+      }
       ExpectSymbol(")");
-      out += ")";
     }
     ExpectWord("as");
-    return out + " AS " + Select();
+    view.select = SelectQuery();
+    binder_.Bind();
+    return printer_.PrintCreateView(view);
   }
   if (IsWord("procedure") || IsWord("proc") || IsWord("user") || IsWord("group"))
     Unsupported("CREATE " + rtl::UpperCase(Peek().text));
@@ -147,12 +155,6 @@ std::vector<jet::IndexColumn> JetTranslator::IndexColumnList() {
   return columns;
 }
 
-std::string JetTranslator::IndexColumns() {
-  std::string out;
-  printer_.PrintIndexColumns(IndexColumnList(), out);
-  return out;
-}
-
 jet::ColumnType JetTranslator::ColumnType() {
   if (Peek().kind != JetTokenKind::Word) Fail("expected a column type");
   jet::ColumnType type;
@@ -245,25 +247,26 @@ jet::ColumnDef JetTranslator::ColumnDefinition(bool inAlter) {
   return column;
 }
 
-std::string JetTranslator::CreateIndex(bool unique) {
+jet::CreateIndex JetTranslator::CreateIndex() {
+  jet::CreateIndex index;
+  index.unique = AcceptWord("unique");
   ExpectWord("index");
-  std::string out = unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
   if (AcceptWord("if")) {
     ExpectWord("not");
     ExpectWord("exists");
-    out += "IF NOT EXISTS ";
+    index.ifNotExists = true;
   }
-  const std::string name = QualifiedName();
+  index.name = Name();
   ExpectWord("on");
-  const std::string table = QualifiedName();
-  const std::string columns = IndexColumns();
+  index.table = Name();
+  index.columns = IndexColumnList();
   // WITH PRIMARY makes the index the key (unique); IGNORE NULL leaves nulls
   // out of the index, which only makes it smaller; DISALLOW NULL refuses
   // nulls in the indexed columns, which SQLite checks on the columns only.
   if (AcceptWord("with")) {
     do {
       if (AcceptWord("primary")) {
-        out = "CREATE UNIQUE INDEX " + out.substr(out.find("INDEX ") + 6);
+        index.unique = true;
       } else if (AcceptWord("disallow") || AcceptWord("ignore")) {
         ExpectWord("null");
       } else {
@@ -271,64 +274,67 @@ std::string JetTranslator::CreateIndex(bool unique) {
       }
     } while (!AtEnd());
   }
-  if (AcceptWord("where")) return out + name + " ON " + table + " " + columns + " WHERE " + Sql(Expression());
-  return out + name + " ON " + table + " " + columns;
+  if (AcceptWord("where")) index.where = Expression();
+  return index;
 }
 
 std::string JetTranslator::Drop() {
   ExpectWord("drop");
-  std::string kind;
-  if (AcceptWord("table")) kind = "TABLE";
-  else if (AcceptWord("index")) kind = "INDEX";
-  else if (AcceptWord("view")) kind = "VIEW";
+  jet::Drop drop;
+  if (AcceptWord("table")) drop.kind = jet::Drop::Kind::Table;
+  else if (AcceptWord("index")) drop.kind = jet::Drop::Kind::Index;
+  else if (AcceptWord("view")) drop.kind = jet::Drop::Kind::View;
   else if (IsWord("procedure") || IsWord("proc") || IsWord("user") || IsWord("group"))
     Unsupported("DROP " + rtl::UpperCase(Peek().text));
   else {
     pos_ = 0;
     return Verbatim();  // DROP TRIGGER
   }
-  std::string out = "DROP " + kind + " ";
   if (AcceptWord("if")) {
     ExpectWord("exists");
-    out += "IF EXISTS ";
+    drop.ifExists = true;
   }
-  out += QualifiedName();
-  // DROP INDEX ix ON t: index names are unique in the whole SQLite database.
-  if (kind == "INDEX" && AcceptWord("on")) QualifiedName();
-  return out;
+  drop.name = Name();
+  if (drop.kind == jet::Drop::Kind::Index && AcceptWord("on")) Name();
+  return printer_.PrintDrop(drop);
 }
 
 std::string JetTranslator::Alter() {
   ExpectWord("alter");
   ExpectWord("table");
-  const std::string table = QualifiedName();
-  const std::string prefix = "ALTER TABLE " + table;
+  jet::AlterTable alter;
+  alter.table = Name();
   if (AcceptWord("add")) {
-    std::string constraintName;
-    if (AcceptWord("constraint")) constraintName = Identifier();
+    if (AcceptWord("constraint")) {
+      alter.name = static_cast<std::uint32_t>(pos_);
+      Identifier();
+    }
     if (IsWord("primary") || IsWord("unique")) {
       // SQLite adds no constraint to an existing table; a unique index keeps the rule.
       if (AcceptWord("primary")) ExpectWord("key");
       else Next();
-      if (constraintName.empty()) Fail("ADD PRIMARY KEY needs a CONSTRAINT name");
-      return "CREATE UNIQUE INDEX " + constraintName + " ON " + table + " " + IndexColumns();
+      if (alter.name == 0) Fail("ADD PRIMARY KEY needs a CONSTRAINT name");
+      alter.kind = jet::AlterTable::Kind::AddUnique;
+      alter.columns = IndexColumnList();
+      return printer_.PrintAlterTable(alter);
     }
     if (IsWord("foreign") || IsWord("check")) Unsupported("adding a FOREIGN KEY or CHECK to an existing table");
-    if (!constraintName.empty()) Fail("expected PRIMARY KEY or UNIQUE");
+    if (alter.name != 0) Fail("expected PRIMARY KEY or UNIQUE");
     AcceptWord("column");
-    const jet::ColumnDef column = ColumnDefinition(true);
+    alter.kind = jet::AlterTable::Kind::AddColumn;
+    alter.column = ColumnDefinition(true);
     if (IsSymbol(",")) Unsupported("adding several columns in one ALTER TABLE");
     binder_.Bind();
-    std::string out = prefix + " ADD COLUMN ";
-    printer_.PrintColumn(column, out);
-    return out;
+    return printer_.PrintAlterTable(alter);
   }
   if (AcceptWord("drop")) {
-    if (AcceptWord("constraint")) return "DROP INDEX " + Identifier();
-    AcceptWord("column");
-    const std::string column = Identifier();
-    if (IsSymbol(",")) Unsupported("dropping several columns in one ALTER TABLE");
-    return prefix + " DROP COLUMN " + column;
+    alter.kind = AcceptWord("constraint") ? jet::AlterTable::Kind::DropConstraint : jet::AlterTable::Kind::DropColumn;
+    if (alter.kind == jet::AlterTable::Kind::DropColumn) AcceptWord("column");
+    alter.name = static_cast<std::uint32_t>(pos_);
+    Identifier();
+    if (alter.kind == jet::AlterTable::Kind::DropColumn && IsSymbol(","))
+      Unsupported("dropping several columns in one ALTER TABLE");
+    return printer_.PrintAlterTable(alter);
   }
   if (IsWord("alter")) Unsupported("ALTER COLUMN (changing the type of a column)");
   pos_ = 0;

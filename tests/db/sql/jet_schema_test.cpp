@@ -1,0 +1,128 @@
+// The declared Jet types the translation reads from a connection's schema,
+// and how a change of definitions reaches the statements translated before.
+
+#include "db/sql/jet_schema.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "db/cursor/result_set.h"
+#include "db/sql/jet_sql.h"
+#include "db/sqlite/sqlite_driver.h"
+#include "db/sqlite/sqlite_jet_schema.h"
+#include "support/app_dir_fixture.h"
+
+namespace vesk::db {
+namespace {
+
+using jet::ValueType;
+
+class JetSchemaTest : public test::AppDirTest {
+ protected:
+  void SetUp() override {
+    AppDirTest::SetUp();
+    driver_ = std::make_unique<SqliteDriver>(SqliteOptions{(appDir() / "s.db").string()});
+  }
+  void TearDown() override {
+    driver_.reset();
+    AppDirTest::TearDown();
+  }
+  void Exec(const std::string& sql) { driver_->Prepare(sql)->Execute(); }
+  std::string Value(const std::string& sql) {
+    ResultSet rs;
+    driver_->Prepare(sql)->FetchAll(rs);
+    return rs.RowCount() == 0 ? "<none>" : rs.Value(0, 0).AsString();
+  }
+
+  std::unique_ptr<SqliteDriver> driver_;
+};
+
+TEST_F(JetSchemaTest, JetDefinitionsKeepTypesTheBinderTellsApart) {
+  Exec("create table t (id counter primary key, name text(50), note memo, price currency, born datetime, "
+       "d date, active yesno, flag bit, pic longbinary, raw binary(8), n long, b byte, f double, x numeric(10, 2), "
+       "g guid)");
+  Exec("create view v as select name, price * 2 as twice, born from t");
+  SqliteJetSchema schema(driver_->handle());
+  const struct {
+    const char* table;
+    const char* column;
+    ValueType type;
+  } cases[] = {
+      {"t", "id", ValueType::Number},       {"t", "name", ValueType::Text},     {"t", "note", ValueType::Text},
+      {"t", "price", ValueType::Currency},  {"t", "born", ValueType::Date},     {"t", "d", ValueType::Date},
+      {"t", "active", ValueType::YesNo},    {"t", "flag", ValueType::YesNo},    {"t", "pic", ValueType::Binary},
+      {"t", "raw", ValueType::Binary},      {"t", "n", ValueType::Number},      {"t", "b", ValueType::Number},
+      {"t", "f", ValueType::Number},        {"t", "x", ValueType::Number},      {"t", "g", ValueType::Unknown},
+      {"T", "NAME", ValueType::Text},       {"v", "name", ValueType::Text},     {"v", "born", ValueType::Date},
+      {"v", "twice", ValueType::Unknown},
+  };
+  for (const auto& c : cases) {
+    const jet::SchemaTable* table = schema.Table(c.table);
+    ASSERT_NE(table, nullptr) << c.table;
+    const jet::SchemaColumn* column = table->Find(c.column);
+    ASSERT_NE(column, nullptr) << c.table << "." << c.column;
+    EXPECT_EQ(column->type, c.type) << c.table << "." << c.column;
+  }
+  EXPECT_EQ(schema.Table("no_such_table"), nullptr);
+  EXPECT_EQ(schema.Table("t")->Find("no_such_column"), nullptr);
+}
+
+// A translation names the tables it read with their signatures; a cached
+// one is used again only while they hold.
+TEST_F(JetSchemaTest, TheTranslationFollowsTheTypesOfItsTables) {
+  Exec("create table sums (a long, b long)");
+  SqliteJetSchema schema(driver_->handle());
+  EXPECT_FALSE(schema.Changed());  // the first look only notes the schema version
+  const std::string sql = "select a + b from sums";
+  EXPECT_EQ(TranslateJetSql(sql), "SELECT jet_add(`a`, `b`) AS `a + b` FROM `sums`");
+  const auto typed = TranslateJet(sql, JetTarget::Sqlite, schema);
+  EXPECT_EQ(typed->sql, "SELECT (`a` + `b`) AS `a + b` FROM `sums`");
+  ASSERT_EQ(typed->tablesRead.size(), 1u);
+  EXPECT_EQ(typed->tablesRead[0].table, "sums");
+  EXPECT_EQ(TranslateJet(sql, JetTarget::Sqlite, schema).get(), typed.get());
+
+  Exec("drop table sums");
+  Exec("create table sums (a text(5), b text(5))");
+  EXPECT_TRUE(schema.Changed());
+  EXPECT_FALSE(schema.Changed());
+  EXPECT_EQ(TranslateJet(sql, JetTarget::Sqlite, schema)->sql, "SELECT (`a` || `b`) AS `a + b` FROM `sums`");
+}
+
+// Columns are found through aliases, in the query around a subquery, and in
+// the table a data change names.
+TEST_F(JetSchemaTest, ColumnsAreFoundWhereTheStatementNamesThem) {
+  Exec("create table p (id long, name text(20), price currency)");
+  Exec("create table q (id long, amount double)");
+  SqliteJetSchema schema(driver_->handle());
+  const struct {
+    const char* sql;
+    const char* sqlite;
+  } cases[] = {
+      {"select x.id + y.amount from p as x, q y",
+       "SELECT (`x`.`id` + `y`.`amount`) AS `x.id + y.amount` FROM `p` AS `x`, `q` AS `y`"},
+      {"select name + price from p", "SELECT (`name` + `price`) AS `name + price` FROM `p`"},
+      {"select (select max(amount) from q where q.id = p.id) + id from p",
+       "SELECT ((SELECT max(`amount`) AS `max(amount)` FROM `q` WHERE (`q`.`id` = `p`.`id`)) + `id`) "
+       "AS `(select max(amount) from q where q.id = p.id) + id` FROM `p`"},
+      {"update p set price = price + id", "UPDATE `p` SET `price` = (`price` + `id`)"},
+      {"select nosuch + id from p", "SELECT (`nosuch` + `id`) AS `nosuch + id` FROM `p`"},
+      {"select x + y from unknown_table", "SELECT jet_add(`x`, `y`) AS `x + y` FROM `unknown_table`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TranslateJet(c.sql, JetTarget::Sqlite, schema)->sql, c.sqlite) << c.sql;
+}
+
+// A statement the connection keeps prepared is translated again once the
+// definitions of its table change (here '+' of numbers becomes '+' of texts).
+TEST_F(JetSchemaTest, KeptStatementsAreTranslatedAgainAfterADefinitionChanges) {
+  Exec("create table kept (a long, b long)");
+  Exec("insert into kept values (1, 2)");
+  EXPECT_EQ(Value("select a + b from kept"), "3");
+  Exec("drop table kept");
+  Exec("create table kept (a text(5), b text(5))");
+  Exec("insert into kept values ('1', '2')");
+  EXPECT_EQ(Value("select a + b from kept"), "12");
+}
+
+}  // namespace
+}  // namespace vesk::db
