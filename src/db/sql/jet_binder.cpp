@@ -187,7 +187,7 @@ void Binder::BindNode(ExprNode& node) {
       // Texts compare without regard to case. A column brings its own
       // collation; an explicit one is added only where a side is known to be
       // text, so number comparisons keep the index of their column.
-      node.collate = IsText(node.a) || IsText(node.b);
+      node.collate = IsText(node.a) || IsText(node.b) || TextMarker(node.a, node.b) || TextMarker(node.b, node.a);
       node.type = Logic;
       BindTruth(node);
       return;

@@ -51,6 +51,13 @@ class Binder {
   const SchemaColumn* FindColumn(const ExprNode& node);
   const std::vector<ScopeTable>& Tables(int scope);
   ValueType TypeOf(NodeId id) const { return tree_[id].type; }
+  // A '?' value compared with a text is collated as a text literal would be:
+  // columns of tables made without the case-blind collation (older files,
+  // other workstations) otherwise compare a bound value by case.
+  bool TextMarker(NodeId marker, NodeId other) const {
+    return marker != kNoNode && other != kNoNode && tree_[marker].kind == ExprKind::Parameter &&
+           tree_[other].type == ValueType::Text;
+  }
   // Known to be text other than by a column's declaration (a column brings its own collation).
   bool IsText(NodeId id) const {
     return id != kNoNode && tree_[id].type == ValueType::Text && !tree_[id].declared;

@@ -124,5 +124,23 @@ TEST_F(JetSchemaTest, KeptStatementsAreTranslatedAgainAfterADefinitionChanges) {
   EXPECT_EQ(Value("select a + b from kept"), "12");
 }
 
+// A bound text compares without regard to case, as a literal does, also on a
+// column whose table was made without the case-blind collation (older files,
+// other workstations' tools).
+TEST_F(JetSchemaTest, BoundTextsIgnoreCaseOnColumnsWithoutTheCollation) {
+  ASSERT_EQ(sqlite3_exec(driver_->handle(), "create table plain (name varchar(50))", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Exec("insert into plain (name) values ('Москва')");
+  for (const char* sql : {"select count(*) from plain where name = ?", "select count(*) from plain where ? = name",
+                          "select count(*) from plain where name <> ?"}) {
+    auto statement = driver_->Prepare(sql);
+    statement->Bind(1, Variant("МОСКВА"));
+    ResultSet rs;
+    statement->FetchAll(rs);
+    EXPECT_EQ(rs.Value(0, 0).AsString(), std::string_view(sql).find("<>") == std::string_view::npos ? "1" : "0")
+        << sql;
+  }
+}
+
 }  // namespace
 }  // namespace vesk::db
