@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "db/sql/jet_tree.h"
 
@@ -20,10 +21,15 @@ class Binder {
  public:
   Binder(ExprTree& tree, const DeclaredParameters& declared) : tree_(tree), declared_(declared) {}
   // Binds the nodes added since the last call (children come before their
-  // parents, so one pass in order sees every child bound).
+  // parents, so one pass in order sees every child bound). A node deeper than
+  // kMaxDepth is refused: the printer recurses along a chain such as
+  // a=1 OR a=2 OR ..., which the parser reads without recursion.
   void Bind();
 
+  static constexpr std::uint32_t kMaxDepth = 1000;
+
  private:
+  void MeasureDepth(std::size_t id);
   void BindNode(ExprNode& node);
   void BindCall(ExprNode& node);
   void ResolveDeclared(ExprNode& node);
@@ -33,6 +39,7 @@ class Binder {
   ExprTree& tree_;
   const DeclaredParameters& declared_;
   std::size_t bound_ = 0;
+  std::vector<std::uint32_t> depth_;  // of each bound node: itself and the deepest chain below it
 };
 
 // The plain text before the first wildcard of a LIKE pattern ('abc' of

@@ -40,6 +40,7 @@ std::uint32_t JetTranslator::List(const std::vector<NodeId>& items) { return tre
 JetTranslator::NodeId JetTranslator::Subquery(ExprKind kind) {
   ExprNode node;
   node.kind = kind;
+  node.first = static_cast<std::uint32_t>(tree_.nodes.size());
   node.number = SelectQuery();
   return tree_.Add(node);
 }
@@ -66,7 +67,10 @@ std::string JetTranslator::Select() {
 
 // ---- operators ------------------------------------------------------------------
 
-JetTranslator::NodeId JetTranslator::Expression() { return OrExpr(); }
+JetTranslator::NodeId JetTranslator::Expression() {
+  const Nested nested(*this);
+  return OrExpr();
+}
 
 JetTranslator::NodeId JetTranslator::OrExpr() {
   NodeId left = AndExpr();
@@ -90,7 +94,10 @@ JetTranslator::NodeId JetTranslator::AndExpr() {
 }
 
 JetTranslator::NodeId JetTranslator::NotExpr() {
-  if (AcceptWord("not")) return Node(ExprKind::Not, NotExpr());
+  if (AcceptWord("not")) {
+    const Nested nested(*this);
+    return Node(ExprKind::Not, NotExpr());
+  }
   return Comparison();
 }
 
@@ -199,9 +206,11 @@ JetTranslator::NodeId JetTranslator::Multiplicative() {
 }
 
 JetTranslator::NodeId JetTranslator::Unary() {
+  if (!IsSymbol("-") && !IsSymbol("+")) return Power();
+  const Nested nested(*this);
   if (AcceptSymbol("-")) return Node(ExprKind::Negate, Unary());
-  if (AcceptSymbol("+")) return Unary();
-  return Power();
+  Next();
+  return Unary();
 }
 
 JetTranslator::NodeId JetTranslator::Power() {

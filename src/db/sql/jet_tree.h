@@ -69,6 +69,7 @@ struct ExprNode {
   std::uint32_t list = 0, listSize = 0;  // in ExprTree::lists
   int number = 0;
   double date = 0;
+  std::uint32_t first = 0;  // Subquery, Exists, InSelect: the query's first node (all before this one)
 };
 
 // A qualified name: `parts` names, every other token from `token`
