@@ -1,5 +1,8 @@
 #include "db/sql/jet_binder.h"
 
+#include <algorithm>
+
+#include "db/db_error.h"
 #include "db/sql/jet_functions.h"
 #include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
@@ -16,7 +19,29 @@ std::string LikePrefix(std::string_view pattern) {
 }
 
 void Binder::Bind() {
-  for (; bound_ < tree_.nodes.size(); ++bound_) BindNode(tree_.nodes[bound_]);
+  for (; bound_ < tree_.nodes.size(); ++bound_) {
+    MeasureDepth(bound_);
+    BindNode(tree_.nodes[bound_]);
+  }
+}
+
+void Binder::MeasureDepth(std::size_t id) {
+  const ExprNode& node = tree_.nodes[id];
+  std::uint32_t below = 0;
+  const auto child = [&](NodeId c) {
+    if (c != kNoNode) below = std::max(below, depth_[c]);
+  };
+  child(node.a);
+  child(node.b);
+  child(node.c);
+  for (std::uint32_t i = 0; i < node.listSize; ++i) child(tree_.Item(node, i));
+  // A subquery's expressions are printed inside it.
+  if (node.kind == ExprKind::Subquery || node.kind == ExprKind::Exists || node.kind == ExprKind::InSelect)
+    for (std::size_t i = node.first; i < id; ++i) below = std::max(below, depth_[i]);
+  depth_.push_back(below + 1);
+  if (depth_.back() > kMaxDepth)
+    throw DbError(ErrorCategory::Statement,
+                  "Jet SQL: an expression nests deeper than " + std::to_string(kMaxDepth) + " operators");
 }
 
 namespace {

@@ -29,11 +29,15 @@ class Binder {
          std::vector<SchemaDependency>& read)
       : tree_(tree), declared_(declared), schema_(schema), read_(read) {}
   // Binds the nodes added since the last call (children come before their
-  // parents, so one pass in order sees every child bound).
+  // parents, so one pass in order sees every child bound). A node deeper than
+  // kMaxDepth is refused: the printer recurses along a chain such as
+  // a=1 OR a=2 OR ..., which the parser reads without recursion.
   void Bind();
   // The declared columns of the table `name`, recorded as read; nullptr when
   // there is no schema or no such table.
   const SchemaTable* Table(std::string_view name);
+
+  static constexpr std::uint32_t kMaxDepth = 1000;
 
  private:
   // A table of a scope: the name that qualifies its columns, and its columns
@@ -43,6 +47,7 @@ class Binder {
     const SchemaTable* columns = nullptr;
   };
 
+  void MeasureDepth(std::size_t id);
   void BindNode(ExprNode& node);
   void BindCall(ExprNode& node);
   void ResolveDeclared(ExprNode& node);
@@ -70,6 +75,7 @@ class Binder {
   std::vector<std::vector<ScopeTable>> scopes_;  // by scope, filled when first asked
   std::vector<bool> scopeRead_;
   std::size_t bound_ = 0;
+  std::vector<std::uint32_t> depth_;  // of each bound node: itself and the deepest chain below it
 };
 
 // The plain text before the first wildcard of a LIKE pattern ('abc' of

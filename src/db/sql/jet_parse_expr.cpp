@@ -40,13 +40,17 @@ std::uint32_t JetTranslator::List(const std::vector<NodeId>& items) { return tre
 JetTranslator::NodeId JetTranslator::Subquery(ExprKind kind) {
   ExprNode node;
   node.kind = kind;
+  node.first = static_cast<std::uint32_t>(tree_.nodes.size());
   node.number = SelectQuery();
   return tree_.Add(node);
 }
 
 // ---- operators ------------------------------------------------------------------
 
-JetTranslator::NodeId JetTranslator::Expression() { return OrExpr(); }
+JetTranslator::NodeId JetTranslator::Expression() {
+  const Nested nested(*this);
+  return OrExpr();
+}
 
 JetTranslator::NodeId JetTranslator::OrExpr() {
   NodeId left = AndExpr();
@@ -72,7 +76,10 @@ JetTranslator::NodeId JetTranslator::AndExpr() {
 }
 
 JetTranslator::NodeId JetTranslator::NotExpr() {
-  if (AcceptWord("not")) return Node(ExprKind::Not, NotExpr());
+  if (AcceptWord("not")) {
+    const Nested nested(*this);
+    return Node(ExprKind::Not, NotExpr());
+  }
   return Comparison();
 }
 
@@ -181,9 +188,11 @@ JetTranslator::NodeId JetTranslator::Multiplicative() {
 }
 
 JetTranslator::NodeId JetTranslator::Unary() {
+  if (!IsSymbol("-") && !IsSymbol("+")) return Power();
+  const Nested nested(*this);
   if (AcceptSymbol("-")) return Node(ExprKind::Negate, Unary());
-  if (AcceptSymbol("+")) return Unary();
-  return Power();
+  Next();
+  return Unary();
 }
 
 JetTranslator::NodeId JetTranslator::Power() {

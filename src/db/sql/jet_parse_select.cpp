@@ -13,6 +13,7 @@ using jet::FromClause;
 using jet::JoinKind;
 
 int JetTranslator::SelectQuery() {
+  const Nested nested(*this);
   if (AcceptSymbol("(")) {  // (SELECT ...) UNION ...
     const int inner = SelectQuery();
     ExpectSymbol(")");
@@ -155,6 +156,7 @@ void JetTranslator::JoinExpression(FromClause& out) {
 }
 
 void JetTranslator::TablePrimary(FromClause& out, JoinKind join) {
+  const Nested nested(*this);
   jet::TableRef ref;
   ref.join = join;
   if (AcceptSymbol("(")) {

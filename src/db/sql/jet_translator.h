@@ -73,6 +73,26 @@ class JetTranslator {
   [[noreturn]] void Unsupported(const std::string& construct) const;
   std::string Verbatim();  // the rest of the statement as written
 
+  // Parentheses, subqueries, joins in parentheses, NOT and signs are read by
+  // recursion: each level holds one of these, and a statement nested deeper
+  // than kMaxNesting is refused before the stack runs out.
+  static constexpr int kMaxNesting = 200;
+  class Nested {
+   public:
+    explicit Nested(JetTranslator& parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxNesting) {
+        --parser_.nesting_;
+        parser_.Fail("nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
+    }
+    ~Nested() { --parser_.nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    JetTranslator& parser_;
+  };
+
   void Parameters();
   void EndOfStatement();  // one statement only, and nothing after it
 
@@ -153,6 +173,7 @@ class JetTranslator {
   std::vector<JetToken> tokens_;
   std::size_t pos_ = 0;
   std::size_t lastEnd_ = 0;
+  int nesting_ = 0;  // Nested levels open
   int positional_ = 0;
   int scope_ = -1;
   bool definition_ = false;  // '?' parameters seen, numbered so a repeated text keeps its numbers

@@ -83,6 +83,7 @@ struct ExprNode {
   int number = 0;
   double date = 0;
   int scope = -1;  // Column: the query (ExprTree::scopes) whose tables name it; -1 none
+  std::uint32_t first = 0;  // Subquery, Exists, InSelect: the query's first node (all before this one)
 };
 
 // A qualified name: `parts` names, every other token from `token`

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "db/db_error.h"
 
 namespace vesk::db {
@@ -71,6 +74,48 @@ TEST(JetSql, UnsupportedFormsAreClearErrors) {
       ADD_FAILURE() << "no error for " << c.sql;
     } catch (const DbError& e) {
       EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << c.sql << ": " << e.what();
+    }
+  }
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Statements nested or chained past the bounds are refused with an error that
+// names the bound, instead of running the parser or printer out of stack; a
+// depth below the bounds still translates.
+TEST(JetSql, DeepStatementsAreRefusedByName) {
+  const int deep = 3000;
+  std::string chain = "select a from t where a=0";
+  for (int i = 1; i < deep; ++i) chain += " or a=" + std::to_string(i);
+  struct {
+    std::string sql;
+    const char* names;  // "" when the statement translates
+  } cases[] = {
+      {"select " + Repeat("(", deep) + "1" + Repeat(")", deep), "nesting deeper than 200 levels"},
+      {"select " + Repeat("not ", deep) + "true", "nesting deeper than 200 levels"},
+      {"select " + Repeat("- ", deep) + "1", "nesting deeper than 200 levels"},
+      {"select 1 from t where " + Repeat("exists (select ", deep) + "1" + Repeat(")", deep),
+       "nesting deeper than 200 levels"},
+      {"select * from " + Repeat("(", deep) + "a" + Repeat(")", deep), "nesting deeper than 200 levels"},
+      {chain, "deeper than 1000 operators"},
+      {"select 1" + Repeat("+1", deep), "deeper than 1000 operators"},
+      // A subquery's own depth counts in the expression that holds it.
+      {"select (select 1" + Repeat("+1", 990) + ")" + Repeat("+1", 20), "deeper than 1000 operators"},
+      {"select " + Repeat("(", 150) + "1" + Repeat(")", 150), ""},
+      {"select 1" + Repeat("+1", 900), ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      const std::string sqlite = TranslateJetSql(c.sql);
+      EXPECT_STREQ(c.names, "") << c.sql.substr(0, 60) << ": translated";
+      EXPECT_EQ(sqlite.rfind("SELECT ", 0), 0u) << sqlite.substr(0, 60);
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << c.sql.substr(0, 60) << ": " << e.what();
+      EXPECT_STRNE(c.names, "") << c.sql.substr(0, 60) << ": " << e.what();
     }
   }
 }
