@@ -30,8 +30,11 @@ class KladrQueryPlanTest : public ApiTest {
     db_ = dynamic_cast<db::SqliteDriver&>(api_->dbGetConnection(err)->driver()).handle();
   }
 
-  // The statements `lookup` runs, each with the lines of its query plan.
+  // The statements `lookup` runs, each with the lines of its query plan. It
+  // runs once untraced first, so the connection's first look at a table's
+  // columns is not taken for the lookup's own statements.
   std::vector<std::pair<std::string, std::vector<std::string>>> Plans(const std::function<void()>& lookup) {
+    lookup();
     std::vector<std::string> statements;
     sqlite3_trace_v2(
         db_, SQLITE_TRACE_STMT,
