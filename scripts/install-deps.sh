@@ -32,6 +32,8 @@ packages=(
   man-db bash
   # Debian packages (scripts/package.sh): dpkg-shlibdeps, and lintian to inspect them
   dpkg-dev fakeroot lintian
+  # a FUSE mount (bindfs) stands in for a network filesystem the embedded database refuses
+  bindfs
   # a certificate for the STARTTLS test
   openssl
   # Excel forms: .xls templates and PDF prints through LibreOffice Calc (above), driven through UNO

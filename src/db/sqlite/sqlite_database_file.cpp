@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "db/db_error.h"
+#include "db/sqlite/network_filesystem.h"
+#include "rtl/settings.h"
 
 namespace vesk::db {
 namespace {
@@ -22,10 +24,20 @@ bool IsJetHeader(const char* h, std::size_t n) {
   return std::memcmp(h + 4, "Standard Jet DB", 15) == 0 || std::memcmp(h + 4, "Standard ACE DB", 15) == 0;
 }
 
+void CheckLocalFilesystem(const std::string& path) {
+  if (rtl::Setting("VESK_ALLOW_NETWORK_DB", "") == "1") return;
+  if (const auto type = NetworkFilesystemOf(path))
+    Fail("The database '" + path + "' is on a network filesystem (" + *type +
+             "); the embedded database is for one machine",
+         "several Linux workstations share a database on the \"PostgreSQL\" kind; "
+         "VESK_ALLOW_NETWORK_DB=1 opens it anyway");
+}
+
 }  // namespace
 
 void CheckDatabaseFile(const std::string& path, bool mayCreate) {
   if (path.empty()) Fail("The connection string names no database file (Data Source is empty)");
+  CheckLocalFilesystem(path);
   const fs::path file(path);
   std::error_code ec;
   const fs::file_status st = fs::status(file, ec);

@@ -9,7 +9,8 @@ namespace vesk::db {
 // - the folder is created when missing (DbError naming it when it cannot be);
 // - a folder in place of the file, an unreadable file;
 // - a Microsoft Access (Jet/ACE) file: convert it to SQLite first;
-// - any other file that is not an SQLite database.
+// - any other file that is not an SQLite database;
+// - a file on a network filesystem, unless VESK_ALLOW_NETWORK_DB=1.
 // A missing or empty file passes: SQLite creates the database. With
 // `mayCreate` false a missing file is an error too.
 void CheckDatabaseFile(const std::string& path, bool mayCreate);
