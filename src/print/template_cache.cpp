@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -15,9 +16,11 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "print/libre_office.h"
 #include "rtl/app_folder.h"
+#include "rtl/settings.h"
 #include "rtl/temporary_folder.h"
 
 namespace fs = std::filesystem;
@@ -98,8 +101,12 @@ std::string CachedXlsxOf(const std::string& xlsPath, long fileId) {
   const std::string prefix = std::to_string(fileId) + "-";
   const fs::path entry = folder / (prefix + Sha256Hex(xlsPath) + ".xlsx");
   std::error_code ec;
-  // An entry appears only by rename, so one that exists is whole.
-  if (fs::is_regular_file(entry, ec)) return entry.string();
+  // An entry appears only by rename, so one that exists is whole. Its time is
+  // renewed so that pruning keeps the templates in use.
+  if (fs::is_regular_file(entry, ec)) {
+    fs::last_write_time(entry, fs::file_time_type::clock::now(), ec);
+    return entry.string();
+  }
   fs::create_directories(folder, ec);
   if (ec) throw std::runtime_error("cannot make the template cache " + folder.string() + ": " + ec.message());
   const CacheLock lock(folder);
@@ -120,7 +127,33 @@ std::string CachedXlsxOf(const std::string& xlsPath, long fileId) {
     const std::string name = item.path().filename().string();
     if (item.path() != entry && name.rfind(prefix, 0) == 0 && item.path().extension() == ".xlsx") fs::remove(item.path(), ec);
   }
+  const auto maxMb = rtl::SettingInt("VESK_TEMPLATE_CACHE_MB", 200);
+  PruneTemplateCache(folder, static_cast<std::uintmax_t>(maxMb > 0 ? maxMb : 200) << 20);
   return entry.string();
+}
+
+void PruneTemplateCache(const fs::path& folder, std::uintmax_t maxBytes, std::chrono::seconds recent) {
+  struct Entry {
+    fs::path path;
+    fs::file_time_type used;
+    std::uintmax_t size;
+  };
+  std::vector<Entry> entries;
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(folder, ec)) {
+    if (item.path().extension() != ".xlsx" || !item.is_regular_file(ec)) continue;
+    Entry e{item.path(), item.last_write_time(ec), item.file_size(ec)};
+    if (ec) continue;
+    total += e.size;
+    entries.push_back(std::move(e));
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  const auto keepFrom = fs::file_time_type::clock::now() - recent;
+  for (const Entry& e : entries) {
+    if (total <= maxBytes || e.used >= keepFrom) break;
+    if (fs::remove(e.path, ec)) total -= e.size;
+  }
 }
 
 }  // namespace vesk::print
