@@ -161,6 +161,7 @@ void Binder::BindNode(ExprNode& node) {
       if (const SchemaColumn* c = FindColumn(node)) {
         node.type = c->type;
         node.declared = true;
+        node.textOnly = c->textOnly;
       }
       return;
     case ExprKind::Paren:

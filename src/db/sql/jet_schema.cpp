@@ -33,6 +33,7 @@ void SchemaTable::Sign() {
     for (char ch : c.name) mix(static_cast<unsigned char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch));
     mix(0);
     mix(static_cast<unsigned char>(c.type));
+    mix(c.textOnly ? 1 : 0);
   }
   signature = h | 1;
 }

@@ -19,6 +19,9 @@ namespace vesk::db::jet {
 struct SchemaColumn {
   std::string name;  // as declared
   ValueType type = ValueType::Unknown;
+  // The engine turns every value written to it into text, so no number sorts
+  // before its texts (SQLite's TEXT affinity).
+  bool textOnly = false;
 };
 
 struct SchemaTable {

@@ -251,7 +251,8 @@ void SqlitePrinter::PrintMembership(const ExprNode& node, std::string& out) cons
 // index range of the prefix, which the engine cannot derive from a
 // registered function: texts from the prefix up to the prefix followed by
 // the highest character; numbers (which sort before texts) are searched
-// separately when the prefix starts like a number.
+// separately when the prefix starts like a number and the column may hold
+// numbers.
 void SqlitePrinter::PrintLike(const ExprNode& node, std::string& out) const {
   std::string test = "jet_like(";
   Print(node.a, test);
@@ -269,7 +270,7 @@ void SqlitePrinter::PrintLike(const ExprNode& node, std::string& out) const {
     const std::string high = QuoteText(prefix + "\xF4\x8F\xBF\xBF").append(kCollate);  // U+10FFFF
     std::string range = value + " >= " + low + " AND " + value + " < " + high;
     const char c = prefix.front();
-    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ' ')
+    if (!tree_[node.a].textOnly && ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ' '))
       range = "(" + range + ") OR " + value + " < ''" + std::string(kCollate);
     out.append("((").append(range).append(") AND ").append(test).append(1, ')');
     return;

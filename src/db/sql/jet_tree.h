@@ -76,6 +76,7 @@ struct ExprNode {
   std::uint8_t truth = 0;
   bool collate = false;   // a comparison of texts: letter case ignored
   bool range = false;     // LIKE with a literal prefix on a column: the index range too
+  bool textOnly = false;  // Column: the engine keeps only texts in it
   std::uint32_t token = 0;
   std::uint32_t count = 0;
   NodeId a = kNoNode, b = kNoNode, c = kNoNode;

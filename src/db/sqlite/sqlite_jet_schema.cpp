@@ -1,5 +1,8 @@
 #include "db/sqlite/sqlite_jet_schema.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "db/sqlite/sqlite_driver.h"
 
 namespace vesk::db {
@@ -15,6 +18,17 @@ std::string LowerAscii(std::string_view s) {
 std::string_view ColumnText(sqlite3_stmt* st, int i) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
   return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string_view();
+}
+
+// SQLite's affinity rule: a declared type naming INT is an integer column;
+// otherwise one naming CHAR, CLOB or TEXT keeps texts only.
+bool HasTextAffinity(std::string_view declared) {
+  const auto names = [&](std::string_view word) {
+    return std::search(declared.begin(), declared.end(), word.begin(), word.end(), [](char a, char b) {
+             return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
+           }) != declared.end();
+  };
+  return !names("INT") && (names("CHAR") || names("CLOB") || names("TEXT"));
 }
 
 }  // namespace
@@ -56,7 +70,8 @@ const jet::SchemaTable* SqliteJetSchema::Table(std::string_view name) {
   sqlite3_bind_text(columns_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   auto table = std::make_unique<jet::SchemaTable>();
   while (sqlite3_step(columns_) == SQLITE_ROW)
-    table->columns.push_back({std::string(ColumnText(columns_, 0)), jet::TypeOfDeclared(ColumnText(columns_, 1))});
+    table->columns.push_back({std::string(ColumnText(columns_, 0)), jet::TypeOfDeclared(ColumnText(columns_, 1)),
+                              HasTextAffinity(ColumnText(columns_, 1))});
   sqlite3_reset(columns_);
   sqlite3_clear_bindings(columns_);
   if (table->columns.empty()) table.reset();

@@ -142,5 +142,25 @@ TEST_F(JetSchemaTest, BoundTextsIgnoreCaseOnColumnsWithoutTheCollation) {
   }
 }
 
+// A LIKE on a prefix that starts like a number also searches the numbers,
+// which sort before all texts, unless the column turns everything it keeps
+// into text: there the index range alone serves.
+TEST_F(JetSchemaTest, APrefixLikeSearchesNumbersOnlyWhereTheColumnCanHoldThem) {
+  ASSERT_EQ(sqlite3_exec(driver_->handle(), "create table codes (code varchar(13), loose memo)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  Exec("insert into codes values (7700000000000, 770)");  // stored as '7700000000000' and as 770
+  Exec("insert into codes values ('7800000000000', '78')");
+  SqliteJetSchema schema(driver_->handle());
+  const std::string onText = TranslateJet("select code from codes where code like '77%'", JetTarget::Sqlite, schema)->sql;
+  EXPECT_EQ(onText.find("< ''"), std::string::npos) << onText;
+  const std::string onLoose =
+      TranslateJet("select code from codes where loose like '77%'", JetTarget::Sqlite, schema)->sql;
+  EXPECT_NE(onLoose.find("< ''"), std::string::npos) << onLoose;
+  EXPECT_EQ(Value("select count(*) from codes where code like '77%'"), "1");
+  EXPECT_EQ(Value("select count(*) from codes where loose like '77%'"), "1");
+  EXPECT_EQ(Value("select count(*) from codes where code like '7%'"), "2");
+}
+
 }  // namespace
 }  // namespace vesk::db
