@@ -123,6 +123,11 @@ TEST_F(CliTest, SqlAsksTheLibraryWhetherRowsComeBackAndTakesParameters) {
       {"sql 'PARAMETERS n Long; select 1'", 2, "vesk: the statement's parameter n has no value (--param n=...)\n"},
       {"sql 'select 1' --param z=1", 2, "vesk: --param z: the statement's PARAMETERS declares no such name\n"},
       {"sql 'select 1' --param z", 2, "vesk: --param takes NAME=VALUE, not 'z'\n"},
+      // A crosstab's columns come from the data: the tool asks the library.
+      {"--format csv sql 'TRANSFORM Count(id) SELECT name FROM people GROUP BY name PIVOT Year(born)'", 0,
+       "name,1980,1990\nИванов,1,\nПетров,,1\n"},
+      {"sql 'alter table people alter column born text(20)'", 0, "0\n"},
+      {"--format csv sql 'select born from people where id = 1'", 0, "born\n15.03.1980\n"},
   };
   for (const auto& c : cases) {
     const CliRun run = Vesk(c.args);

@@ -3,6 +3,8 @@
 // options, CREATE VIEW, DROP, and ALTER TABLE's ADD, DROP and ALTER forms.
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "db/sql/jet_translator.h"
@@ -82,6 +84,16 @@ std::string JetTranslator::CreateTable() {
     ExpectSymbol(")");
   }
   binder_.Bind();
+  for (const jet::ColumnDef& c : table.columns) {
+    if (c.type.kind != jet::ColumnType::Kind::Counter || (c.type.seed == 1 && c.type.step == 1)) continue;
+    // The engine's counter goes on from the last number it gave, kept per
+    // table in its sequence table: the seed is given as that last number.
+    const std::string name = QuoteText(NameText(tokens_[table.name.token + 2 * (table.name.parts - 1)]));
+    plan_ = std::make_shared<jet::Plan>();
+    plan_->after.push_back("INSERT INTO sqlite_sequence (name, seq) SELECT " + name + ", " +
+                           std::to_string(c.type.seed - c.type.step) +
+                           " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = " + name + ")");
+  }
   return printer_.PrintCreateTable(table);
 }
 
@@ -130,7 +142,7 @@ void JetTranslator::TableElements(jet::CreateTable& table) {
       table.constraints.push_back(std::move(constraint));
     } else {
       if (constraintName != 0) Fail("expected PRIMARY KEY, UNIQUE, FOREIGN KEY or CHECK");
-      jet::ColumnDef column = ColumnDefinition(false);
+      jet::ColumnDef column = ColumnDefinition();
       if (column.type.kind == jet::ColumnType::Kind::Counter) {
         if (!counter.empty()) Unsupported("a table with two COUNTER columns");
         counter = NameText(tokens_[column.name]);
@@ -182,8 +194,8 @@ jet::ColumnType JetTranslator::ColumnType() {
   if (OneOf(kMemoTypes, lower)) {
     type.kind = jet::ColumnType::Kind::Memo;
   } else if (OneOf(kCounterTypes, lower)) {
-    if (!type.args.empty() && type.args != "(1, 1)") Unsupported("COUNTER with a start or step other than 1");
     type.kind = jet::ColumnType::Kind::Counter;
+    CounterSeedAndStep(type);
   } else if (OneOf(kTextTypes, lower) || lower.starts_with("national") || lower.starts_with("character")) {
     type.kind = jet::ColumnType::Kind::Text;
     type.anyText = lower == "string" || lower == "alphanumeric";
@@ -191,13 +203,12 @@ jet::ColumnType JetTranslator::ColumnType() {
   return type;
 }
 
-jet::ColumnDef JetTranslator::ColumnDefinition(bool inAlter) {
+jet::ColumnDef JetTranslator::ColumnDefinition() {
   jet::ColumnDef column;
   column.name = static_cast<std::uint32_t>(pos_);
   Identifier();
   column.type = ColumnType();
   const bool counter = column.type.kind == jet::ColumnType::Kind::Counter;
-  if (counter && inAlter) Unsupported("adding a COUNTER column to an existing table");
   using Kind = jet::ColumnConstraint::Kind;
   std::uint32_t pendingName = 0;
   while (Peek().kind != JetTokenKind::End && !IsSymbol(",") && !IsSymbol(")")) {
@@ -322,9 +333,10 @@ std::string JetTranslator::Alter() {
     if (alter.name != 0) Fail("expected PRIMARY KEY or UNIQUE");
     AcceptWord("column");
     alter.kind = jet::AlterTable::Kind::AddColumn;
-    alter.column = ColumnDefinition(true);
+    alter.column = ColumnDefinition();
     if (IsSymbol(",")) Unsupported("adding several columns in one ALTER TABLE");
     binder_.Bind();
+    if (alter.column.type.kind == jet::ColumnType::Kind::Counter) return AlterColumn(alter);
     return printer_.PrintAlterTable(alter);
   }
   if (AcceptWord("drop")) {
@@ -336,9 +348,66 @@ std::string JetTranslator::Alter() {
       Unsupported("dropping several columns in one ALTER TABLE");
     return printer_.PrintAlterTable(alter);
   }
-  if (IsWord("alter")) Unsupported("ALTER COLUMN (changing the type of a column)");
+  if (AcceptWord("alter")) {
+    AcceptWord("column");
+    alter.kind = jet::AlterTable::Kind::AlterColumn;
+    alter.column = ColumnDefinition();
+    if (alter.column.type.kind == jet::ColumnType::Kind::Counter) Unsupported("changing a column into a COUNTER");
+    binder_.Bind();
+    return AlterColumn(alter);
+  }
   pos_ = 0;
   return Verbatim();  // RENAME TO, RENAME COLUMN: the engine's own forms
+}
+
+// ALTER COLUMN, and ADD COLUMN of a COUNTER: the table is made anew (a plan
+// the driver runs); the statement's own text is empty.
+std::string JetTranslator::AlterColumn(jet::AlterTable& alter) {
+  plan_ = std::make_shared<jet::Plan>();
+  plan_->kind = jet::Plan::Kind::Rebuild;
+  jet::TableRebuild& r = plan_->rebuild;
+  r.table = NameText(tokens_[alter.table.token + 2 * (alter.table.parts - 1)]);
+  r.column = NameText(tokens_[alter.column.name]);
+  printer_.PrintColumn(alter.column, r.definition);
+  r.keepConstraints = alter.column.constraints.empty();
+  if (alter.kind == jet::AlterTable::Kind::AddColumn) {
+    r.add = true;
+    r.seed = alter.column.type.seed;
+    r.step = alter.column.type.step;
+    return {};
+  }
+  const jet::SchemaTable* table = binder_.Table(r.table);
+  const jet::SchemaColumn* old = table ? table->Find(r.column) : nullptr;
+  r.value = printer_.ConvertedColumn(alter.column.type, old ? old->type : jet::ValueType::Unknown,
+                                     BacktickQuoted(r.column), r.maxLength);
+  return {};
+}
+
+// COUNTER(seed[, step]): where the numbering starts and what it adds.
+void JetTranslator::CounterSeedAndStep(jet::ColumnType& type) const {
+  if (type.args.empty()) return;
+  const std::vector<JetToken> args = LexJet(type.args);
+  const auto number = [&](std::size_t i) -> std::optional<std::int64_t> {
+    bool negative = false;
+    if (args[i].kind == JetTokenKind::Symbol && args[i].text == "-") {
+      negative = true;
+      ++i;
+    }
+    if (args[i].kind != JetTokenKind::Number) return std::nullopt;
+    const auto n = rtl::TryStrToInt64(args[i].text);
+    if (!n) return std::nullopt;
+    return negative ? -*n : *n;
+  };
+  const std::size_t seedAt = 1;
+  const std::size_t comma = args[seedAt].text == "-" ? seedAt + 2 : seedAt + 1;
+  const auto seed = number(seedAt);
+  std::optional<std::int64_t> step = 1;
+  if (args[comma].text == ",") step = number(comma + 1);
+  if (!seed || !step) Fail("COUNTER takes whole numbers: COUNTER(seed, step)");
+  // The engine's sequence keeps the highest number given, so the numbers can only rise.
+  if (*step < 1) Unsupported("COUNTER with a step below 1");
+  type.seed = *seed;
+  type.step = *step;
 }
 
 }  // namespace vesk::db

@@ -40,6 +40,19 @@ jet::Insert JetTranslator::Insert() {
   } else {
     out.select = SelectQuery();
   }
+  // A counter with a step of its own gets its values here unless given.
+  const std::string table = NameText(tokens_[out.table.token + 2 * (out.table.parts - 1)]);
+  const jet::SchemaTable* columns = binder_.Table(table);
+  if (columns && !columns->counter.empty() && (!out.columns.empty() || out.defaultValues)) {
+    bool given = false;
+    for (const jet::NameRef& c : out.columns)
+      given = given || jet::SameAsciiName(NameText(tokens_[c.token + 2 * (c.parts - 1)]), columns->counter);
+    if (!given) {
+      out.counter = columns->counter;
+      out.counterTable = table;
+      out.counterStep = columns->counterStep;
+    }
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Jet queries read into the tree: TOP n [PERCENT], DISTINCTROW, SELECT ...
 // INTO, joins nested in parentheses, UNION and the engine's own LIMIT.
 
+#include <memory>
 #include <string>
 
 #include "db/sql/jet_translator.h"
@@ -54,9 +55,12 @@ int JetTranslator::SelectQuery() {
   }
   if (AcceptWord("having")) q.having = Expression();
 
-  // DISTINCTROW leaves out rows that repeat a whole source row; on one table
-  // every row is already distinct, over a join the selected values decide.
-  if (distinctRow && q.from.tables.size() > 1) q.distinct = true;
+  // DISTINCTROW leaves out rows that repeat whole records of the tables
+  // whose fields are selected; on one table every row is already distinct.
+  if (distinctRow && q.from.tables.size() > 1 && q.groupBy.empty()) {
+    q.distinctRows = SelectedTables(q);
+    q.distinct = q.distinctRows.empty();  // tables not known: the selected values decide
+  }
 
   for (;;) {
     jet::SetOp op;
@@ -185,6 +189,119 @@ void JetTranslator::TablePrimary(FromClause& out, JoinKind join) {
   }
   out.layout.push_back({FromClause::Piece::Table, static_cast<std::uint32_t>(out.tables.size())});
   out.tables.push_back(std::move(ref));
+}
+
+// TRANSFORM aggregate SELECT ... GROUP BY ... PIVOT value [IN (v1, ...)].
+// The aggregate names the query's columns, so it is read after the query,
+// in the query's scope.
+void JetTranslator::Transform() {
+  ExpectWord("transform");
+  const std::size_t aggregateAt = pos_;
+  for (int depth = 0; Peek().kind != JetTokenKind::End && (depth > 0 || !IsWord("select")); Next()) {
+    if (IsSymbol("(")) ++depth;
+    if (IsSymbol(")")) --depth;
+  }
+  const int query = SelectQuery();
+  const jet::Select& q = tree_.selects[static_cast<std::size_t>(query)];
+  if (q.groupBy.empty()) Fail("TRANSFORM needs GROUP BY");
+  if (!q.top.empty() || !q.compound.empty() || q.into.parts > 0 || q.limit != jet::kNoNode)
+    Unsupported("TRANSFORM with TOP, UNION, INTO or LIMIT");
+  int scope = 0;
+  while (tree_.scopes[static_cast<std::size_t>(scope)].select != query) ++scope;
+  const int outer = scope_;
+  scope_ = scope;
+  ExpectWord("pivot");
+  jet::NodeId pivot = Expression();
+  std::vector<jet::NodeId> fixed;
+  if (tree_[pivot].kind == jet::ExprKind::InList && !tree_[pivot].negated) {  // PIVOT x IN (...)
+    const jet::ExprNode& in = tree_[pivot];
+    for (std::uint32_t i = 0; i < in.listSize; ++i) fixed.push_back(tree_.Item(in, i));
+    pivot = in.a;
+  }
+  const std::size_t end = pos_;
+  pos_ = aggregateAt;
+  const jet::NodeId aggregate = Expression();
+  const jet::ExprNode& call = tree_[aggregate];
+  if (call.kind != jet::ExprKind::Call || (!call.star && call.listSize != 1) || !IsWord("select"))
+    Fail("TRANSFORM needs one aggregate of one value");
+  scope_ = outer;
+  pos_ = end;
+  binder_.Bind();
+  plan_ = std::make_shared<jet::Plan>();
+  plan_->kind = jet::Plan::Kind::Crosstab;
+  plan_->crosstab = printer_.PrintCrosstab(query, aggregate, pivot, fixed);
+}
+
+const jet::SchemaColumn* JetTranslator::SourceColumn(const jet::Select& q, const jet::ExprNode& node,
+                                                     std::size_t* table) {
+  const auto& tables = q.from.tables;
+  const auto columnsOf = [&](std::size_t i) -> const jet::SchemaTable* {
+    if (tables[i].select >= 0) return nullptr;
+    return binder_.Table(NameText(tokens_[tables[i].name.token + 2 * (tables[i].name.parts - 1)]));
+  };
+  const std::string name = NameText(tokens_[node.token + 2 * (node.count - 1)]);
+  *table = tables.size();
+  if (node.count >= 2) {  // qualified: the table of that name or alias
+    const std::string qualifier = rtl::LowerCase(NameText(tokens_[node.token + 2 * (node.count - 2)]));
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (tables[i].key != qualifier) continue;
+      *table = i;
+      const jet::SchemaTable* t = columnsOf(i);
+      return t ? t->Find(name) : nullptr;
+    }
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const jet::SchemaTable* t = columnsOf(i);
+    if (const jet::SchemaColumn* c = t ? t->Find(name) : nullptr) {
+      *table = i;
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+// The tables (of q.from.tables) whose fields q's items read, in order;
+// empty when that is not known (a derived table, a column of no known table).
+std::vector<std::size_t> JetTranslator::SelectedTables(const jet::Select& q) {
+  const auto& tables = q.from.tables;
+  std::vector<bool> selected(tables.size(), false);
+  bool known = true;
+  const auto column = [&](const jet::ExprNode& node) {
+    std::size_t table = tables.size();
+    SourceColumn(q, node, &table);
+    if (table == tables.size()) known = false;
+    else selected[table] = true;
+  };
+  std::vector<jet::NodeId> pending;
+  for (const jet::SelectItem& item : q.items) {
+    if (item.kind == jet::SelectItem::Kind::All) return {};
+    if (item.kind == jet::SelectItem::Kind::TableAll) {
+      const std::string key = rtl::LowerCase(NameText(tokens_[item.token]));
+      bool found = false;
+      for (std::size_t i = 0; i < tables.size(); ++i)
+        if (tables[i].key == key) found = selected[i] = true;
+      known = known && found;
+    } else {
+      pending.push_back(item.value);
+    }
+  }
+  while (!pending.empty() && known) {
+    const jet::ExprNode& node = tree_[pending.back()];
+    pending.pop_back();
+    if (node.kind == jet::ExprKind::Column) column(node);
+    for (const jet::NodeId child : {node.a, node.b, node.c})
+      if (child != jet::kNoNode) pending.push_back(child);
+    for (std::uint32_t i = 0; i < node.listSize; ++i) pending.push_back(tree_.Item(node, i));
+  }
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    if (selected[i]) {
+      if (tables[i].select >= 0) return {};  // a derived table has no record of its own
+      out.push_back(i);
+    }
+  if (!known) return {};
+  return out;
 }
 
 }  // namespace vesk::db

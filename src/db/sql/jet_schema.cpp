@@ -1,6 +1,7 @@
 #include "db/sql/jet_schema.h"
 
 #include "db/cursor/field_type.h"
+#include "rtl/ansi_string.h"
 
 namespace vesk::db::jet {
 
@@ -35,6 +36,7 @@ void SchemaTable::Sign() {
     mix(static_cast<unsigned char>(c.type));
     mix(c.textOnly ? 1 : 0);
   }
+  for (int shift = 0; shift < 64; shift += 8) mix(static_cast<unsigned char>(counterStep >> shift));
   signature = h | 1;
 }
 
@@ -48,6 +50,20 @@ ValueType TypeOfDeclared(std::string_view declared) {
   if (IsStringType(t) || t == TFieldType::ftMemo || t == TFieldType::ftFmtMemo) return ValueType::Text;
   if (IsBlobType(t)) return ValueType::Binary;
   return ValueType::Number;
+}
+
+std::string CounterMarker(std::int64_t seed, std::int64_t step) {
+  return "/*COUNTER(" + std::to_string(seed) + ", " + std::to_string(step) + ")*/";
+}
+
+std::int64_t CounterStepOf(std::string_view definition) {
+  const std::size_t at = definition.find("/*COUNTER(");
+  if (at == std::string_view::npos) return 1;
+  const std::size_t comma = definition.find(", ", at);
+  const std::size_t end = definition.find(")*/", at);
+  if (comma == std::string_view::npos || end == std::string_view::npos || comma > end) return 1;
+  const auto step = rtl::TryStrToInt64(definition.substr(comma + 2, end - comma - 2));
+  return step && *step > 0 ? *step : 1;
 }
 
 }  // namespace vesk::db::jet

@@ -19,6 +19,7 @@ namespace vesk::db::jet {
 struct SchemaColumn {
   std::string name;  // as declared
   ValueType type = ValueType::Unknown;
+  std::string declared;  // the declared type as the engine keeps it ("TEXT(50)", "INTEGER")
   // The engine turns every value written to it into text, so no number sorts
   // before its texts (SQLite's TEXT affinity).
   bool textOnly = false;
@@ -27,6 +28,9 @@ struct SchemaColumn {
 struct SchemaTable {
   std::vector<SchemaColumn> columns;
   std::uint64_t signature = 0;  // of the names and types: equal while the columns are
+  // A COUNTER that steps by other than 1: its column and step.
+  std::string counter;
+  std::int64_t counterStep = 1;
 
   // The column named `name` (ASCII letter case ignored, as the engine
   // matches names); nullptr when the table has none.
@@ -55,6 +59,12 @@ struct SchemaDependency {
 // DATETIME, TEXT(50), LONGBINARY, the engine's own names...): Unknown when
 // the declaration says nothing (an expression's column in a view).
 ValueType TypeOfDeclared(std::string_view declared);
+
+// A counter's seed and step as a table's definition keeps them beside the
+// engine's auto-increment key ("INTEGER /*COUNTER(100, 5)*/ PRIMARY KEY..."):
+// the marker's text, and the step it gives (1 when `definition` has none).
+std::string CounterMarker(std::int64_t seed, std::int64_t step);
+std::int64_t CounterStepOf(std::string_view definition);
 
 // Two names the same for the engine: ASCII letters in any case.
 bool SameAsciiName(std::string_view a, std::string_view b);

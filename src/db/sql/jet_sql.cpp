@@ -68,6 +68,7 @@ JetTranslation Translate(std::string_view sql, JetTarget target, jet::JetSchema*
       out.sql = translator.Translate();
       out.tablesRead = std::move(translator.TablesRead());
       out.definition = translator.IsDefinition();
+      out.plan = translator.Plan();
       return out;
     }
     case JetTarget::None:

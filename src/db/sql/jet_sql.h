@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/sql/jet_plan.h"
 #include "db/sql/jet_schema.h"
 
 namespace vesk::db {
@@ -47,6 +48,8 @@ struct JetTranslation {
   std::string sql;
   std::vector<jet::SchemaDependency> tablesRead;
   bool definition = false;  // CREATE, DROP, ALTER: the statement changes the definitions
+  // What runs beyond `sql` (which may be empty then); null when `sql` is all.
+  std::shared_ptr<const jet::Plan> plan;
 };
 
 // The translation of `sql` for `target` with the types `schema` gives,

@@ -7,8 +7,11 @@
 // collation, which their indexes then share. A constraint added to an
 // existing table becomes a unique index, which keeps its rule.
 
+#include "db/cursor/field_type.h"
+#include "db/sql/jet_schema.h"
 #include "db/sql/jet_sqlite_printer.h"
 #include "db/sql/sql_text.h"
+#include "rtl/ansi_string.h"
 
 namespace vesk::db::jet {
 
@@ -29,7 +32,11 @@ void SqlitePrinter::PrintColumnType(const ColumnType& type, std::string& out) co
       out += "LONGTEXT";
       return;
     case ColumnType::Kind::Counter:
-      out += "INTEGER PRIMARY KEY AUTOINCREMENT";
+      // The engine's counter adds 1; another step is kept beside it, and
+      // inserts add it (PrintInsert).
+      out += "INTEGER ";
+      if (type.step != 1) out.append(CounterMarker(type.seed, type.step)).append(1, ' ');
+      out += "PRIMARY KEY AUTOINCREMENT";
       return;
     case ColumnType::Kind::Text:
       // Names SQLite would not read as text get the one it does.
@@ -194,6 +201,39 @@ std::string SqlitePrinter::PrintAlterTable(const AlterTable& alter) const {
     PrintColumn(alter.column, out);
   }
   return out;
+}
+
+std::string SqlitePrinter::ConvertedColumn(const ColumnType& to, ValueType from, const std::string& column,
+                                           int& maxLength) {
+  const DeclaredType declared = FieldTypeFromDeclared(to.written + to.args);
+  const std::string lower = rtl::LowerCase(to.written);
+  maxLength = IsStringType(declared.type) ? declared.size : 0;
+  std::string_view function;
+  switch (declared.type) {
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftFmtMemo:
+      if (from == ValueType::Date) return "jet_format(" + column + ", 'General Date')";
+      if (from == ValueType::Text || from == ValueType::Binary) return column;
+      function = "jet_cstr";
+      break;
+    case TFieldType::ftSmallint: function = lower == "byte" || lower == "tinyint" ? "jet_cbyte" : "jet_cint"; break;
+    case TFieldType::ftInteger: function = "jet_clng"; break;
+    case TFieldType::ftFloat:
+      function = lower == "single" || lower == "real" || lower == "float4" ? "jet_csng" : "jet_cdbl";
+      break;
+    case TFieldType::ftBCD: function = "jet_cdbl"; break;
+    case TFieldType::ftCurrency: function = "jet_ccur"; break;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: function = "jet_cdate"; break;
+    case TFieldType::ftBoolean: function = "jet_cbool"; break;
+    default: return column;  // the engine's own types, binary: the value as it is
+  }
+  // The conversions refuse Null, which every type holds.
+  return "CASE WHEN " + column + " IS NULL THEN NULL ELSE " + std::string(function) + "(" + column + ") END";
 }
 
 }  // namespace vesk::db::jet

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/sql/jet_plan.h"
 #include "db/sql/jet_tree.h"
 
 namespace vesk::db {
@@ -48,6 +49,9 @@ class SqlitePrinter {
   std::string PrintUpdate(const Update& update) const;
   std::string PrintDelete(const Delete& del) const;
   void PrintQualified(NameRef name, std::string& out) const;
+  // TRANSFORM `aggregate` (a call) over the query `index`, PIVOT `pivot`
+  // [IN `fixed`] (jet_sqlite_crosstab.cpp).
+  Crosstab PrintCrosstab(int index, NodeId aggregate, NodeId pivot, const std::vector<NodeId>& fixed) const;
 
   // Definitions (jet_sqlite_definitions.cpp).
   std::string PrintCreateTable(const CreateTable& table) const;
@@ -57,6 +61,11 @@ class SqlitePrinter {
   std::string PrintAlterTable(const AlterTable& alter) const;
   void PrintColumn(const ColumnDef& column, std::string& out) const;
   void PrintIndexColumns(const std::vector<IndexColumn>& columns, std::string& out) const;
+  // The SQL that gives `column` (quoted), now of type `from`, as a value of
+  // the type `to`, with VBA's conversion (an error for a value it cannot
+  // hold); `maxLength` set to a text type's size, else 0.
+  static std::string ConvertedColumn(const ColumnType& to, ValueType from, const std::string& column,
+                                     int& maxLength);
 
   // "(sql) COLLATE JETNOCASE": a text compared without regard to letter case.
   static void AppendCollated(std::string_view sql, std::string& out);
@@ -76,6 +85,8 @@ class SqlitePrinter {
   void PrintCompared(const ExprNode& node, std::string& out) const;
   void PrintColumnType(const ColumnType& type, std::string& out) const;
   void PrintSelectItems(const Select& q, std::string& out) const;
+  std::string PrintCore(const Select& q, bool grouped) const;
+  std::string PrintOrderBy(const Select& q) const;
   void PrintTop(const Select& q, const std::string& items, const std::string& core, std::string& out) const;
   void PrintBranch(int index, std::string& out) const;
   void PrintAlias(Alias alias, std::string& out) const;

@@ -137,14 +137,9 @@ void SqlitePrinter::PrintBranch(int index, std::string& out) const {
   out += ')';
 }
 
-void SqlitePrinter::PrintSelect(int index, std::string& out) const {
-  const Select& q = tree_.selects[static_cast<std::size_t>(index)];
-  std::string query = "SELECT ";
-  if (q.distinct) query += "DISTINCT ";
-  std::string items;
-  PrintSelectItems(q, items);
-  query += items;
-  std::string core;  // FROM ... HAVING, repeated by the TOP count below
+// FROM and WHERE; GROUP BY and HAVING when `grouped`.
+std::string SqlitePrinter::PrintCore(const Select& q, bool grouped) const {
+  std::string core;
   if (q.hasFrom) {
     core += " FROM ";
     PrintFrom(q.from, core);
@@ -153,14 +148,48 @@ void SqlitePrinter::PrintSelect(int index, std::string& out) const {
     core += " WHERE ";
     Print(q.where, core);
   }
+  if (!grouped) return core;
   for (std::size_t i = 0; i < q.groupBy.size(); ++i) {
     core += i == 0 ? " GROUP BY " : ", ";
     PrintTextKey(q.groupBy[i], core);
+  }
+  // DISTINCTROW: one row per combination of the selected tables' records
+  // (their fields are then the same in every row of a group).
+  for (std::size_t i = 0; i < q.distinctRows.size(); ++i) {
+    core += i == 0 ? " GROUP BY " : ", ";
+    const TableRef& t = q.from.tables[q.distinctRows[i]];
+    AppendName(tree_.Token(t.alias.present() ? t.alias.token : t.name.token + 2 * (t.name.parts - 1)), core);
+    core += ".rowid";
   }
   if (q.having != kNoNode) {
     core += " HAVING ";
     Print(q.having, core);
   }
+  return core;
+}
+
+// " ORDER BY ...", "" when the query has none.
+std::string SqlitePrinter::PrintOrderBy(const Select& q) const {
+  std::string order;
+  for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
+    order += i == 0 ? " ORDER BY " : ", ";
+    const OrderTerm& term = q.orderBy[i];
+    if (tree_[term.value].type == ValueType::Text && !tree_[term.value].declared) PrintTextKey(term.value, order);
+    else PrintValue(term.value, order);
+    if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
+    else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
+  }
+  return order;
+}
+
+void SqlitePrinter::PrintSelect(int index, std::string& out) const {
+  const Select& q = tree_.selects[static_cast<std::size_t>(index)];
+  std::string query = "SELECT ";
+  if (q.distinct) query += "DISTINCT ";
+  std::string items;
+  PrintSelectItems(q, items);
+  query += items;
+  const std::string core = PrintCore(q, true);  // FROM ... HAVING, repeated by the TOP count below
   query += core;
   if (!q.compound.empty() && !q.top.empty()) {
     // The first branch's own TOP, inside a query of its own.
@@ -174,16 +203,7 @@ void SqlitePrinter::PrintSelect(int index, std::string& out) const {
                                      : " INTERSECT ";
     PrintBranch(branch, query);
   }
-  std::string order;
-  for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
-    if (i > 0) order += ", ";
-    const OrderTerm& term = q.orderBy[i];
-    if (tree_[term.value].type == ValueType::Text && !tree_[term.value].declared) PrintTextKey(term.value, order);
-    else PrintValue(term.value, order);
-    if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
-    else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
-  }
-  if (!q.orderBy.empty()) query.append(" ORDER BY ").append(order);
+  query += PrintOrderBy(q);
   if (!q.top.empty() && q.compound.empty()) PrintTop(q, items, core, query);
   if (q.limit != kNoNode) {
     query += " LIMIT ";
@@ -214,7 +234,15 @@ std::string SqlitePrinter::PrintInsert(const Insert& insert) const {
     out += i == 0 ? " (" : ", ";
     PrintQualified(insert.columns[i], out);
   }
-  if (!insert.columns.empty()) out += ')';
+  // A counter with a step of its own: the last number given plus the step
+  // for each row (`number`: the row's place among those inserted).
+  const bool counter = !insert.counter.empty();
+  const auto next = [&](std::string_view number) {
+    return ", coalesce((SELECT seq FROM sqlite_sequence WHERE name = " + QuoteText(insert.counterTable) +
+           "), 0) + " + std::to_string(insert.counterStep) + " * " + std::string(number);
+  };
+  if (counter) out.append(insert.columns.empty() ? " (" : ", ").append(BacktickQuoted(insert.counter));
+  if (!insert.columns.empty() || counter) out += ')';
   if (!insert.rows.empty()) {
     out += " VALUES ";
     for (std::size_t r = 0; r < insert.rows.size(); ++r) {
@@ -224,10 +252,15 @@ std::string SqlitePrinter::PrintInsert(const Insert& insert) const {
         if (i > 0) out += ", ";
         PrintValue(insert.rows[r][i], out);
       }
+      if (counter) out += next(std::to_string(r + 1));
       out += ')';
     }
   } else if (insert.defaultValues) {
-    out += " DEFAULT VALUES";
+    out += counter ? " VALUES (" + next("1").substr(2) + ")" : " DEFAULT VALUES";
+  } else if (counter) {
+    out += " SELECT *" + next("row_number() OVER ()") + " FROM (";
+    PrintSelect(insert.select, out);
+    out += ')';
   } else {
     out += ' ';
     PrintSelect(insert.select, out);

@@ -147,6 +147,7 @@ std::string JetTranslator::Translate() {
     const int query = SelectQuery();
     EndOfStatement();
     binder_.Bind();
+    if (tree_.selects[static_cast<std::size_t>(query)].into.parts > 0 && MakeTable(query)) return {};
     printer_.PrintSelect(query, out);
     return out;
   } else if (first.kind != JetTokenKind::Word) {
@@ -173,7 +174,9 @@ std::string JetTranslator::Translate() {
   } else if (IsWord("alter")) {
     out = Alter();
   } else if (IsWord("transform")) {
-    Unsupported("TRANSFORM ... PIVOT (a crosstab query)");
+    Transform();
+    EndOfStatement();
+    return {};
   } else if (IsWord("explain")) {
     Next();
     out = "EXPLAIN ";

@@ -5,12 +5,14 @@
 // the SQLite printer writes.
 // Internal to the SQL text layer; TranslateJetSql is the entry point.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/sql/jet_binder.h"
 #include "db/sql/jet_lexer.h"
+#include "db/sql/jet_plan.h"
 #include "db/sql/jet_sqlite_printer.h"
 #include "db/sql/jet_tree.h"
 
@@ -26,6 +28,9 @@ class JetTranslator {
   std::vector<jet::SchemaDependency>& TablesRead() { return read_; }
   // The statement was CREATE, DROP or ALTER (known after Translate).
   bool IsDefinition() const { return definition_; }
+  // What the statement needs beyond its text (a table made anew...); null
+  // when its text is all (known after Translate).
+  std::shared_ptr<const jet::Plan> Plan() const { return plan_; }
 
   JetTranslator(const JetTranslator&) = delete;  // the binder and printer refer to the tree
   JetTranslator& operator=(const JetTranslator&) = delete;
@@ -132,6 +137,12 @@ class JetTranslator {
 
   // ---- queries (jet_parse_select.cpp)
   int SelectQuery();  // from SELECT to the end of its ORDER BY / LIMIT, into tree_.selects
+  void Transform();   // TRANSFORM ... PIVOT: a crosstab, into plan_
+  std::vector<std::size_t> SelectedTables(const jet::Select& q);  // for DISTINCTROW
+  // The column of the query's tables that a Column node names; nullptr when
+  // not known.
+  const jet::SchemaColumn* SourceColumn(const jet::Select& q, const jet::ExprNode& node, std::size_t* table);
+  bool MakeTable(int query);  // SELECT ... INTO with its columns' types, into plan_ (jet_make_table.cpp)
   void SelectItems(jet::Select& q);
   void From(jet::FromClause& out);
   void JoinExpression(jet::FromClause& out);
@@ -149,7 +160,9 @@ class JetTranslator {
   std::string Drop();
   std::string Alter();
   void TableElements(jet::CreateTable& table);
-  jet::ColumnDef ColumnDefinition(bool inAlter);
+  jet::ColumnDef ColumnDefinition();
+  void CounterSeedAndStep(jet::ColumnType& type) const;  // COUNTER(seed, step)
+  std::string AlterColumn(jet::AlterTable& alter);
   jet::ColumnType ColumnType();
   std::vector<jet::IndexColumn> IndexColumnList();
 
@@ -181,6 +194,7 @@ class JetTranslator {
   jet::ExprTree tree_;
   jet::JetSchema* schema_;
   std::vector<jet::SchemaDependency> read_;
+  std::shared_ptr<jet::Plan> plan_;
   jet::Binder binder_{tree_, declared_, schema_, read_};
   jet::SqlitePrinter printer_{tree_};
 };

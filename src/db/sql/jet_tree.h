@@ -141,7 +141,10 @@ struct OrderTerm {
 enum class SetOp : std::uint8_t { Union, UnionAll, Except, Intersect };
 
 struct Select {
-  bool distinct = false;  // DISTINCT, or DISTINCTROW over a join
+  bool distinct = false;  // DISTINCT, or DISTINCTROW over a join whose selected tables are not known
+  // DISTINCTROW over a join: the tables (of from.tables) whose fields are
+  // selected; each combination of their records comes once.
+  std::vector<std::size_t> distinctRows;
   std::string_view top;   // TOP n, "" when none
   bool percent = false;
   std::vector<SelectItem> items;
@@ -163,6 +166,11 @@ struct Insert {
   std::vector<std::vector<NodeId>> rows;  // VALUES (...), (...)
   bool defaultValues = false;
   int select = -1;  // INSERT INTO ... SELECT
+  // The table's counter steps by other than 1 and the statement does not
+  // give it: each row's value is the last one given plus the step.
+  std::string counter;       // the column's name
+  std::string counterTable;  // the table's, as its sequence row names it
+  std::int64_t counterStep = 1;
 };
 
 struct Update {
@@ -191,6 +199,7 @@ struct ColumnType {
   std::string written;  // "double precision", "varchar"
   bool anyText = false; // STRING or ALPHANUMERIC: a text type an engine may not know by that name
   std::string args;     // "(10, 2)", "" when none
+  std::int64_t seed = 1, step = 1;  // COUNTER(seed, step)
 };
 
 struct ColumnConstraint {

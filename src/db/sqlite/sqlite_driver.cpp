@@ -8,6 +8,7 @@
 #include "db/sqlite/sqlite_database_file.h"
 #include "db/sqlite/sqlite_jet_schema.h"
 #include "db/sqlite/sqlite_jet_functions.h"
+#include "db/sqlite/sqlite_jet_plan.h"
 #include "db/sqlite/sqlite_statement.h"
 #include "db/sqlite/sqlite_statement_cache.h"
 #include "rtl/ansi_string.h"
@@ -70,6 +71,7 @@ SqliteDriver::SqliteDriver(const SqliteOptions& options) : path_(options.path) {
   RegisterJetFunctions(db_);
   cache_ = std::make_shared<SqliteStatementCache>(options.statementCacheSize);
   schema_ = std::make_unique<SqliteJetSchema>(db_);
+  crosstabs_ = std::make_unique<SqliteCrosstabValues>();
 }
 
 SqliteDriver::~SqliteDriver() {
@@ -103,30 +105,43 @@ std::unique_ptr<Statement> SqliteDriver::Prepare(std::string_view sql) {
     // SQLite too still gets Jet's meaning); the translation is cached.
     const std::shared_ptr<const JetTranslation> translated = TranslateJet(sql, JetTarget::Sqlite, *schema_);
     if (translated->definition) schema_->DefinitionRan();
-    const std::string& text = translated->sql;
-    const char* tail = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                           &tail) != SQLITE_OK)
-      throw SqliteError(db_, ErrorCategory::Statement, {});
-    if (!stmt) throw DbError(ErrorCategory::Statement, "The statement is empty");
-    // Why: a second statement after the first would silently not run (or, in
-    // text assembled from outside values, run what it should not).
-    const std::string_view rest(tail, static_cast<std::size_t>(text.data() + text.size() - tail));
-    if (!IsBlankOrSemicolons(rest)) {
-      sqlite3_stmt* next = nullptr;
-      const int rc = sqlite3_prepare_v2(db_, rest.data(), static_cast<int>(rest.size()), &next, nullptr);
-      sqlite3_finalize(next);
-      if (rc != SQLITE_OK || next) {
-        sqlite3_finalize(stmt);
-        throw DbError(ErrorCategory::Statement,
-                      "Only one statement can run at a time; text follows the first: " +
-                          std::string(rtl::Trim(rest).substr(0, 60)));
-      }
+    if (translated->plan && translated->plan->kind == jet::Plan::Kind::Crosstab) {
+      // The query made for the pivot's values, cached under its own text.
+      const std::string text = crosstabs_->Query(db_, translated->plan->crosstab);
+      lease = cache_->Find(text);
+      if (!lease.stmt) lease = PrepareText(text, text);
+      return std::make_unique<SqliteStatement>(db_, cache_, lease);
     }
-    lease = cache_->Adopt(sql, stmt);
+    // A statement SQLite runs as several, run when executed; never cached
+    // (the translation is).
+    if (translated->plan) return std::make_unique<SqlitePlanStatement>(db_, translated->plan, translated->sql);
+    lease = PrepareText(sql, translated->sql);
   }
   return std::make_unique<SqliteStatement>(db_, cache_, lease);
+}
+
+SqliteStatementCache::Lease SqliteDriver::PrepareText(std::string_view key, const std::string& text) {
+  const char* tail = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                         &tail) != SQLITE_OK)
+    throw SqliteError(db_, ErrorCategory::Statement, {});
+  if (!stmt) throw DbError(ErrorCategory::Statement, "The statement is empty");
+  // Why: a second statement after the first would silently not run (or, in
+  // text assembled from outside values, run what it should not).
+  const std::string_view rest(tail, static_cast<std::size_t>(text.data() + text.size() - tail));
+  if (!IsBlankOrSemicolons(rest)) {
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, rest.data(), static_cast<int>(rest.size()), &next, nullptr);
+    sqlite3_finalize(next);
+    if (rc != SQLITE_OK || next) {
+      sqlite3_finalize(stmt);
+      throw DbError(ErrorCategory::Statement,
+                    "Only one statement can run at a time; text follows the first: " +
+                        std::string(rtl::Trim(rest).substr(0, 60)));
+    }
+  }
+  return cache_->Adopt(key, stmt);
 }
 
 void SqliteDriver::ExecTransaction(const char* sql, const char* what) {

@@ -14,11 +14,13 @@
 #include "db/db_error.h"
 #include "db/driver.h"
 #include "db/sqlite/sqlite_index_schema.h"
+#include "db/sqlite/sqlite_statement_cache.h"
 
 namespace vesk::db {
 
 class SqliteStatementCache;
 class SqliteJetSchema;
+class SqliteCrosstabValues;
 
 struct SqliteOptions {
   std::string path;       // the database file
@@ -55,11 +57,14 @@ class SqliteDriver final : public Driver {
 
  private:
   void ExecTransaction(const char* sql, const char* what);
+  // Prepares `text` (one statement) and keeps it in the cache under `key`.
+  SqliteStatementCache::Lease PrepareText(std::string_view key, const std::string& text);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   std::shared_ptr<SqliteStatementCache> cache_;
   std::unique_ptr<SqliteJetSchema> schema_;  // the declared types the translation reads
+  std::unique_ptr<SqliteCrosstabValues> crosstabs_;
 };
 
 // DbError from the connection's last failure: `message` is ours, the engine's

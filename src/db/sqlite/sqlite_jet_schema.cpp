@@ -35,6 +35,7 @@ bool HasTextAffinity(std::string_view declared) {
 
 SqliteJetSchema::~SqliteJetSchema() {
   sqlite3_finalize(columns_);
+  sqlite3_finalize(definition_);
   sqlite3_finalize(version_);
 }
 
@@ -61,19 +62,37 @@ bool SqliteJetSchema::Changed() {
   return !first;
 }
 
+// A counter's step, kept in the table's definition beside its key.
+void SqliteJetSchema::ReadCounterStep(std::string_view name, jet::SchemaTable& table) {
+  if (table.counter.empty()) return;
+  if (!definition_ && sqlite3_prepare_v3(db_, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                                         -1, SQLITE_PREPARE_PERSISTENT, &definition_, nullptr) != SQLITE_OK)
+    throw SqliteError(db_, ErrorCategory::Statement, "Cannot read the definition of a table");
+  sqlite3_bind_text(definition_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(definition_) == SQLITE_ROW) table.counterStep = jet::CounterStepOf(ColumnText(definition_, 0));
+  sqlite3_reset(definition_);
+  sqlite3_clear_bindings(definition_);
+  if (table.counterStep == 1) table.counter.clear();
+}
+
 const jet::SchemaTable* SqliteJetSchema::Table(std::string_view name) {
   std::string key = LowerAscii(name);
   if (auto it = tables_.find(key); it != tables_.end()) return it->second.get();
-  if (!columns_ && sqlite3_prepare_v3(db_, "SELECT name, type FROM pragma_table_info(?1)", -1,
+  if (!columns_ && sqlite3_prepare_v3(db_, "SELECT name, type, pk FROM pragma_table_info(?1)", -1,
                                       SQLITE_PREPARE_PERSISTENT, &columns_, nullptr) != SQLITE_OK)
     throw SqliteError(db_, ErrorCategory::Statement, "Cannot read the columns of a table");
   sqlite3_bind_text(columns_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   auto table = std::make_unique<jet::SchemaTable>();
-  while (sqlite3_step(columns_) == SQLITE_ROW)
-    table->columns.push_back({std::string(ColumnText(columns_, 0)), jet::TypeOfDeclared(ColumnText(columns_, 1)),
-                              HasTextAffinity(ColumnText(columns_, 1))});
+  while (sqlite3_step(columns_) == SQLITE_ROW) {
+    const std::string_view declared = ColumnText(columns_, 1);
+    table->columns.push_back({std::string(ColumnText(columns_, 0)), jet::TypeOfDeclared(declared), std::string(declared),
+                              HasTextAffinity(declared)});
+    if (sqlite3_column_int(columns_, 2) == 1 && jet::SameAsciiName(declared, "integer"))
+      table->counter = table->columns.back().name;  // the row id: a counter when it steps
+  }
   sqlite3_reset(columns_);
   sqlite3_clear_bindings(columns_);
+  if (!table->columns.empty()) ReadCounterStep(name, *table);
   if (table->columns.empty()) table.reset();
   else table->Sign();
   return tables_.emplace(std::move(key), std::move(table)).first->second.get();

@@ -38,7 +38,10 @@ class SqliteJetSchema final : public jet::JetSchema {
   int SchemaVersion();
 
   sqlite3* db_;
+  void ReadCounterStep(std::string_view name, jet::SchemaTable& table);
+
   sqlite3_stmt* columns_ = nullptr;  // the declared types of one table's columns
+  sqlite3_stmt* definition_ = nullptr;  // a table's CREATE statement
   sqlite3_stmt* version_ = nullptr;  // PRAGMA schema_version
   unsigned dataVersion_ = 0;
   int schemaVersion_ = -1;

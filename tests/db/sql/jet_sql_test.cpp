@@ -59,11 +59,14 @@ TEST(JetSql, UnsupportedFormsAreClearErrors) {
     const char* sql;
     const char* names;
   } cases[] = {
-      {"TRANSFORM Sum(x) SELECT a FROM t GROUP BY a PIVOT b", "TRANSFORM"},
+      {"TRANSFORM Sum(x) SELECT a FROM t PIVOT b", "TRANSFORM needs GROUP BY"},
+      {"TRANSFORM Sum(x, y) SELECT a FROM t GROUP BY a PIVOT b", "one aggregate of one value"},
       {"select a into t2 in 'other.mdb' from t", "another database"},
       {"update a left join b on a.id = b.id set a.x = b.y", "outer join"},
       {"update a inner join b on a.id = b.id set b.y = 1", "more than one table"},
-      {"alter table t alter column x text(5)", "ALTER COLUMN"},
+      {"alter table t alter column x counter", "into a COUNTER"},
+      {"create table t (id counter(1, 0))", "step below 1"},
+      {"create table t (id counter(x, 1))", "whole numbers"},
       {"select #31.12.2016#", "invalid date literal"},
       {"select a from t where", "expected a value"},
       {"select 1; select 2", "Only one statement"},

@@ -43,6 +43,21 @@ class JetStatementsTest : public ApiTest {
     const AnsiString v = api_->dbGetStringFromQuery(err, sql, 0);
     return err == 0 ? std::string(v) : "<error: " + std::string(api_->LastMessage()) + ">";
   }
+  // The cursor's field names, then its rows: '|' between values, a line a
+  // row; "<error: ...>" on failure.
+  std::string Table(const std::string& sql) {
+    int err = 0;
+    TADOQuery* q = api_->dbGetCursor(err, sql, 1, 1);
+    if (err != 0) return "<error: " + std::string(api_->LastMessage()) + ">";
+    std::string out;
+    for (int i = 0; i < q->FieldCount(); ++i) out += (i > 0 ? "|" : "") + q->Fields(i).FieldName();
+    for (q->First(); !q->Eof(); q->Next()) {
+      out += "\n";
+      for (int i = 0; i < q->FieldCount(); ++i) out += (i > 0 ? "|" : "") + q->Fields(i).AsString();
+    }
+    api_->dbCloseCursor(err, q);
+    return out;
+  }
 };
 
 struct Case {
@@ -129,6 +144,15 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
       {"distinctrow",
        "select count(*) from (select distinctrow p.name from person p inner join orders o on o.person_id = p.id)",
        "3"},
+      // Two people with the same salary are two records: both come, once each.
+      {"distinctrow",
+       "select count(*) from (select distinctrow p.salary from person p inner join orders o on o.person_id = p.id)",
+       "3"},
+      {"distinctrow",
+       "select count(*) from (select distinct p.salary from person p inner join orders o on o.person_id = p.id)",
+       "2"},
+      {"distinctrow",
+       "select count(*) from (select distinctrow salary from person p, orders o where o.person_id = p.id)", "3"},
       {"joins",
        "select count(*) from (person p inner join orders o on o.person_id = p.id) "
        "inner join person q on q.id = p.id",
@@ -221,8 +245,8 @@ TEST_F(JetStatementsTest, ValuesOfExpressions) {
        "6,574889|5,694021"},
       {"aggregates", "select Var(amount) & '|' & VarP(amount) from orders", "43,2291666666667|32,421875"},
       {"aggregates", "select count(*) & '|' & Sum(amount) & '|' & Avg(amount) from orders", "4|42,5|10,625"},
-      {"errors", "TRANSFORM Sum(amount) SELECT person_id FROM orders GROUP BY person_id PIVOT id",
-       "<error: Jet SQL: TRANSFORM ... PIVOT (a crosstab query) is not supported on the embedded database"},
+      {"errors", "TRANSFORM Sum(amount) SELECT person_id FROM orders PIVOT id",
+       "<error: Jet SQL syntax error: TRANSFORM needs GROUP BY"},
       {"errors", "select Format(1, 'x') from person where", "<error: Jet SQL syntax error: expected a value"},
   };
   for (const Case& c : cases) {
@@ -294,6 +318,37 @@ TEST_F(JetStatementsTest, StatementForms) {
       // The last counter value this connection inserted.
       {"identity", "insert into flags (f, n) values (0, 9)", "select @@IDENTITY", "9"},
       {"identity", "insert into person (name) values ('Новиков')", "select @@identity", "6"},
+      // A column's new type: each value converted as VBA converts it; one
+      // that does not fit fails the statement and changes nothing.
+      {"alter column", "alter table person alter column salary long", "select salary from person where id = 1",
+       "1500"},
+      {"alter column", "!alter table person alter column code long", "select code from person where id = 1",
+       "7700000000000"},
+      {"alter column", "alter table person alter column code double", "select code + 1 from person where id = 1",
+       "7700000000001"},
+      {"alter column", "!alter table person alter column name text(5)", "select name from person where id = 1",
+       "Иванов"},
+      {"alter column", "alter table orders alter amount text(10)", "select amount & Len(amount) from orders "
+                                                                   "where id = 2",
+       "202"},
+      {"alter column", "!insert into person (born) values (#1/1/2000#)", "select count(*) from person", "6"},
+      // A counter added to a table with rows numbers them in the table's
+      // order and goes on from there; COUNTER(seed) starts where it says.
+      {"counter", "alter table orders add column n counter(10)", "select n from orders where amount = '1'", "13"},
+      {"counter", "insert into orders (id) values (9)", "select @@IDENTITY & '|' & min(n) from orders", "14|10"},
+      {"counter", "create table seeded (id counter(100, 1) primary key, t text(5))",
+       "select count(*) from seeded", "0"},
+      {"counter", "insert into seeded (t) values ('a')", "select id from seeded", "100"},
+      {"counter", "insert into seeded (t) values ('b')", "select max(id) from seeded", "101"},
+      // A step of its own: each number the last one plus the step.
+      {"counter", "create table stepped (id counter(100, 5), t text(5))", "select count(*) from stepped", "0"},
+      {"counter", "insert into stepped (t) values ('a')", "select @@IDENTITY", "100"},
+      {"counter", "insert into stepped (t) values ('b'), ('c')", "select max(id) & '|' & count(*) from stepped",
+       "110|3"},
+      {"counter", "insert into stepped (t) select t from stepped where id < 110", "select max(id) from stepped",
+       "120"},
+      {"counter", "alter table rich add column k counter(0, 10)", "select max(k) & '|' & min(k) from rich", "20|0"},
+      {"counter", "insert into rich (name) values ('x')", "select k from rich where name = 'X'", "30"},
   };
   for (const Step& s : steps) {
     int err = 0;
@@ -305,22 +360,41 @@ TEST_F(JetStatementsTest, StatementForms) {
   }
 }
 
+// A table's columns read back as the Jet types they were declared with; a
+// make-table query gives its columns the types of their sources.
 TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
-  int err = 0;
-  TADOQuery* q = api_->dbGetCursor(err, "select id, name, born, salary, active, note from person", 1, 1);
-  ASSERT_API_OK(*api_, err);
+  Exec("select id, name, born, salary, active, note, Year(born) as y, name & '' as t into made from person");
   const struct {
+    const char* table;
     const char* field;
     TFieldType type;
-  } expected[] = {{"id", TFieldType::ftAutoInc},       {"name", TFieldType::ftString},
-                  {"born", TFieldType::ftDateTime},    {"salary", TFieldType::ftCurrency},
-                  {"active", TFieldType::ftBoolean},   {"note", TFieldType::ftMemo}};
-  for (const auto& e : expected)
-    EXPECT_EQ(q->FieldByName(e.field).DataType(), e.type) << e.field;
-  EXPECT_EQ(q->FieldByName("name").Size(), 50);
-  EXPECT_TRUE(q->FieldByName("active").AsBoolean());
-  EXPECT_EQ(q->FieldByName("note").AsString(), "00123");  // a memo keeps text that looks like a number
-  api_->dbCloseCursor(err, q);
+    int size;
+  } expected[] = {
+      {"person", "id", TFieldType::ftAutoInc, 0},    {"person", "name", TFieldType::ftString, 50},
+      {"person", "born", TFieldType::ftDateTime, 0}, {"person", "salary", TFieldType::ftCurrency, 0},
+      {"person", "active", TFieldType::ftBoolean, 0}, {"person", "note", TFieldType::ftMemo, 0},
+      {"made", "id", TFieldType::ftInteger, 0},      {"made", "name", TFieldType::ftString, 50},
+      {"made", "born", TFieldType::ftDateTime, 0},   {"made", "salary", TFieldType::ftCurrency, 0},
+      {"made", "active", TFieldType::ftBoolean, 0},  {"made", "note", TFieldType::ftMemo, 0},
+      {"made", "y", TFieldType::ftFloat, 0},         {"made", "t", TFieldType::ftString, 255},
+  };
+  for (const auto& e : expected) {
+    int err = 0;
+    TADOQuery* q = api_->dbGetCursor(err, std::string("select * from ") + e.table, 1, 1);
+    ASSERT_API_OK(*api_, err);
+    EXPECT_EQ(q->FieldByName(e.field).DataType(), e.type) << e.table << "." << e.field;
+    if (e.size > 0) {
+      EXPECT_EQ(q->FieldByName(e.field).Size(), e.size) << e.table << "." << e.field;
+    }
+    if (std::string_view(e.field) == "active") {
+      EXPECT_TRUE(q->FieldByName("active").AsBoolean());
+    }
+    if (std::string_view(e.field) == "note") {  // a memo keeps text that looks like a number
+      EXPECT_EQ(q->FieldByName("note").AsString(), "00123");
+    }
+    api_->dbCloseCursor(err, q);
+  }
+  EXPECT_EQ(Value("select count(*) from made where name = 'ИВАНОВА' and t = 'иванова'"), "1");
 }
 
 // @@IDENTITY is each connection's own last counter value, whatever the other
@@ -335,6 +409,69 @@ TEST_F(JetStatementsTest, IdentityIsTheConnectionsOwn) {
   EXPECT_EQ(Value("select @@IDENTITY"), "6");
   EXPECT_EQ(other->dbGetStringFromQuery(err, "select @@identity", 0), "7");
   EXPECT_EQ(Value("select name from person where id = @@IDENTITY"), "first");
+}
+
+// A crosstab: one column per pivot value, ascending or in the IN list's
+// order, named by the value's text; a cell without rows is Null. The columns
+// follow the data as it changes.
+TEST_F(JetStatementsTest, CrosstabColumnsComeFromThePivotValues) {
+  Exec("create table sales (region text(10), d datetime, amount currency)");
+  Exec("insert into sales values ('north', #1/15/2023#, 10), ('north', #2/10/2023#, 5), ('North', #2/20/2023#, 7), "
+       "('south', #1/5/2023#, 3), ('south', #3/1/2023#, 4)");
+  const struct {
+    const char* insert;  // run first, when not null
+    const char* sql;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "TRANSFORM Sum(amount) SELECT region FROM sales GROUP BY region PIVOT Format(d, 'yyyy-mm')",
+       "region|2023-01|2023-02|2023-03\nnorth|10|12|\nsouth|3||4"},
+      {nullptr, "TRANSFORM Count(*) SELECT region FROM sales GROUP BY region ORDER BY region DESC "
+                "PIVOT Year(d) IN (2024, 2023)",
+       "region|2024|2023\nsouth||2\nnorth||3"},
+      {nullptr, "TRANSFORM Max(amount) SELECT region, Count(*) AS n FROM sales WHERE d < #2/1/2023# "
+                "GROUP BY region PIVOT d",
+       "region|n|05.01.2023|15.01.2023\nnorth|1||10\nsouth|1|3|"},
+      {"insert into sales values ('south', #4/2/2023#, 1)",
+       "TRANSFORM Sum(amount) SELECT region FROM sales GROUP BY region PIVOT Month(d)",
+       "region|1|2|3|4\nnorth|10|12||\nsouth|3||4|1"},
+      {"insert into sales values ('east', Null, 2)",
+       "TRANSFORM Sum(amount) SELECT region FROM sales GROUP BY region PIVOT Month(d)",
+       "region|<>|1|2|3|4\neast|2||||\nnorth||10|12||\nsouth||3||4|1"},
+  };
+  for (const auto& c : cases) {
+    if (c.insert) Exec(c.insert);
+    EXPECT_EQ(Table(c.sql), c.expected) << c.sql;
+  }
+}
+
+// ALTER COLUMN makes the table anew: its indexes, the other columns' rules
+// and its counter stay; a value that does not fit names its row and leaves
+// the table as it was.
+TEST_F(JetStatementsTest, AlterColumnKeepsTheTableOrChangesNothing) {
+  int err = 0;
+  api_->dbExecuteQuery(err, "alter table person alter column code double");
+  ASSERT_API_OK(*api_, err);
+  const std::string indexes = Table("pragma index_list(person)");
+  EXPECT_NE(indexes.find("ix_person_code"), std::string::npos) << indexes;
+  EXPECT_NE(indexes.find("ix_person_name"), std::string::npos) << indexes;
+  const std::string plan = Table("explain query plan select * from person where code = 7700000000000");
+  EXPECT_NE(plan.find("INDEX ix_person_code"), std::string::npos) << plan;
+  EXPECT_EQ(Value("select count(*) from person where name = 'ИВАНОВ'"), "1");  // still without regard to case
+  api_->dbExecuteQuery(err, "insert into person (name) values ('Новиков')");
+  ASSERT_API_OK(*api_, err);
+  EXPECT_EQ(Value("select @@IDENTITY"), "6");
+
+  const std::string before = Table("select * from person order by id");
+  api_->dbExecuteQuery(err, "alter table person alter column born text(5)");  // '15.03.1980' is longer
+  EXPECT_NE(err, 0);
+  const std::string message(api_->LastMessage());
+  EXPECT_NE(message.find("row 1 (id = 1)"), std::string::npos) << message;
+  EXPECT_EQ(Table("select * from person order by id"), before);
+  TADOQuery* q = api_->dbGetCursor(err, "select born from person", 1, 1);
+  ASSERT_API_OK(*api_, err);
+  EXPECT_EQ(q->FieldByName("born").DataType(), TFieldType::ftDateTime);
+  api_->dbCloseCursor(err, q);
+  EXPECT_EQ(Value("select count(*) from person"), "6");
 }
 
 // A lookup by text uses the column's index although it ignores letter case,
