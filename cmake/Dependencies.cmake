@@ -16,6 +16,8 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # Webcam capture: Video4Linux2 through libv4l2, pictures through libjpeg-turbo.
 pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)
+# Access (Jet, ACE) files are read with mdbtools' libmdb.
+pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
 find_package(JPEG REQUIRED)
 # The command-line tool: argument parsing and JSON output.
 find_package(CLI11 CONFIG REQUIRED)

@@ -11,6 +11,8 @@ packages=(
   # core
   libsqlite3-dev unixodbc-dev libpugixml-dev libzip-dev libcurl4-openssl-dev
   libgcrypt20-dev libxml2-dev libjpeg62-turbo-dev libv4l-dev
+  # Access files (.mdb, .accdb): libmdb, and mdb-export that the tests compare with
+  mdbtools-dev mdbtools
   # command-line tool
   libcli11-dev nlohmann-json3-dev
   # e-mail: the desktop's mail program through xdg-email

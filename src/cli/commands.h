@@ -33,6 +33,8 @@ void AddExchangeCommands(CLI::App& app, GlobalOptions& g);
 void AddExcelCommands(CLI::App& app, GlobalOptions& g);
 // kladr children, name, socr, index, house, address.
 void AddKladrCommands(CLI::App& app, GlobalOptions& g);
+// import-mdb (an Access workstation's file).
+void AddMdbCommands(CLI::App& app, GlobalOptions& g);
 
 // The module's API object (the session's, opened on --module) for commands
 // that work on a module's metadata version; a usage failure without --module.

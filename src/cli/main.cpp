@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   AddExchangeCommands(app, g);
   AddExcelCommands(app, g);
   AddKladrCommands(app, g);
+  AddMdbCommands(app, g);
 
   try {
     app.parse(argc, argv);

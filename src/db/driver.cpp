@@ -4,6 +4,8 @@
 
 #include "db/db_error.h"
 #include "db/folder/folder_driver.h"
+#include "db/mdb/mdb_driver.h"
+#include "db/mdb/mdb_file.h"
 #include "db/odbc/odbc_connection_string.h"
 #include "db/odbc/odbc_driver.h"
 #include "db/sqlite/sqlite_driver.h"
@@ -80,10 +82,15 @@ std::unique_ptr<Driver> OpenDriver(std::string_view text) {
                            DbfCharSet(ConnectionString::Parse(extended).Value("CharSet")));
     if (StartsWithText(rtl::Trim(upper), "TEXT"))
       return OpenTextFolder(LocalPath(cs.Value("Data Source")), TextFilesCharset());
+    // A real Access file (told by its first bytes, not its name: the
+    // embedded database files are often called base.mdb) is read through
+    // libmdb, read-only.
+    const std::string path = LocalPath(cs.Value("Data Source"));
+    if (!path.empty() && mdb::IsAccessFile(path)) return std::make_unique<mdb::MdbDriver>(path);
     // A database password has no counterpart in SQLite files; the file's
     // folder permissions protect it instead.
     SqliteOptions options;
-    options.path = LocalPath(cs.Value("Data Source"));
+    options.path = path;
     options.readOnly = ReadOnlyMode(cs);
     options.busyTimeoutMs = SqliteBusyTimeoutFromEnvironment();
     return std::make_unique<SqliteDriver>(options);

@@ -86,9 +86,10 @@ TEST_F(ConnectionOpenTest, RefusesFilesThatAreNotSqliteDatabases) {
     fs::path path;
     const char* message;
   } cases[] = {
-      {appDir() / "old.mdb",
-       "is a Microsoft Access (Jet) database; convert it to SQLite first (for example with mdb-export from mdbtools)"},
-      {appDir() / "new.accdb", "is a Microsoft Access (Jet) database"},
+      // Real Access files open read-only (mdb_driver_test.cpp); these are
+      // only their first bytes.
+      {appDir() / "old.mdb", "old.mdb' is damaged or truncated"},
+      {appDir() / "new.accdb", "new.accdb' is damaged or truncated"},
       {appDir() / "notes.txt", "notes.txt' is not an SQLite database"},
       {appDir() / "tiny", "is not an SQLite database"},
       {appDir() / "folder.mdb", "is a folder, not a database file"},

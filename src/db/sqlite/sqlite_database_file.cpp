@@ -63,8 +63,8 @@ void CheckDatabaseFile(const std::string& path, bool mayCreate) {
   if (n == 0) return;  // an empty file becomes a new database
   if (IsJetHeader(header, n))
     Fail("'" + path +
-         "' is a Microsoft Access (Jet) database; convert it to SQLite first "
-         "(for example with mdb-export from mdbtools)");
+         "' is a Microsoft Access (Jet) database, which opens read-only through the \"Access\" kind; "
+         "move it into a database with `vesk import-mdb`");
   if (n < 16 || std::memcmp(header, "SQLite format 3", 16) != 0)
     Fail("'" + path + "' is not an SQLite database");
 }

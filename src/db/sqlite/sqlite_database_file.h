@@ -8,7 +8,7 @@ namespace vesk::db {
 // users meet get a message that says what to do:
 // - the folder is created when missing (DbError naming it when it cannot be);
 // - a folder in place of the file, an unreadable file;
-// - a Microsoft Access (Jet/ACE) file: convert it to SQLite first;
+// - a Microsoft Access (Jet/ACE) file: opened elsewhere (read-only), or moved;
 // - any other file that is not an SQLite database;
 // - a file on a network filesystem, unless VESK_ALLOW_NETWORK_DB=1.
 // A missing or empty file passes: SQLite creates the database. With
