@@ -12,6 +12,15 @@
 namespace vesk::test {
 namespace {
 
+// The number an output begins with; -1 when it begins otherwise.
+int FirstNumber(const std::string& out) {
+  try {
+    return std::stoi(out);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 class CliPostgresTest : public CliTest {
  protected:
   void SetUp() override {
@@ -36,6 +45,7 @@ class CliPostgresTest : public CliTest {
 TEST_F(CliPostgresTest, DemoDatabaseMigratesWithMatchingChecksumsAndWorksThere) {
   ASSERT_EQ(Vesk("demo demo").exit, 0);
   const std::string source = "--app-dir demo --db workstation.db ";
+  ASSERT_EQ(Vesk(source + "gen next demo_probe").exit, 0);  // made, with a notice
   const CliRun next = Vesk(source + "gen next demo_probe");
   ASSERT_EQ(next.exit, 0) << next.out;
 
@@ -55,7 +65,7 @@ TEST_F(CliPostgresTest, DemoDatabaseMigratesWithMatchingChecksumsAndWorksThere) 
   // The generators go on where they were.
   const CliRun drawn = Vesk("--kind PostgreSQL " + Server() + " gen next demo_probe", Password());
   ASSERT_EQ(drawn.exit, 0) << drawn.out;
-  EXPECT_EQ(std::stoi(drawn.out), std::stoi(next.out) + 1) << drawn.out;
+  EXPECT_EQ(FirstNumber(drawn.out), FirstNumber(next.out) + 1) << next.out << drawn.out;
   const CliRun files = Vesk("--kind PostgreSQL " + Server() + " file ls", Password());
   EXPECT_EQ(files.exit, 0) << files.out;
 }
