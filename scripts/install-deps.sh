@@ -24,6 +24,9 @@ packages=(
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
+  # the PostgreSQL kind: its ODBC driver, the throwaway server of its tests, and libpq for the
+  # raw figures of its benchmark
+  postgresql odbc-postgresql libpq-dev
   # archive tests: 7-Zip makes and opens WinZip AES archives as another program
   7zip
   # reading report exports back: PDF texts and pages, ODT and RTF through LibreOffice

@@ -76,7 +76,7 @@ class vesk_api {
 
   // Connections and database kinds.
   /// Builds and keeps the connection string for a database kind ("MS SQL 2005", "Access",
-  /// "Access2", "DBF", "DBF_MS", "Text_Files", "Oracle", "Oracle1") and sets the dialect;
+  /// "Access2", "DBF", "DBF_MS", "Text_Files", "Oracle", "Oracle1", "PostgreSQL") and sets the dialect;
   /// the next dbConnect uses it. Returns the string (passwords included; the log shows it
   /// masked). Errors: 1 when the kind is not known (the kept string is then empty).
   AnsiString BuildConnectionString(int& err, AnsiString kind, AnsiString server, AnsiString user,

@@ -13,6 +13,7 @@
 #include "db/connection.h"
 #include "db/cursor/query.h"
 #include "db/bound_statement.h"
+#include "db/sql/insert_if_absent.h"
 #include "db/sql/sql_dialect.h"
 #include "db/write_transaction.h"
 
@@ -105,10 +106,8 @@ int vesk_api_017::Internal_Get_Err_Warn_Type_ID(AnsiString typeName) {
     // registering the same new name at once must leave one row, and both get its id.
     {
       vesk::db::WriteTransaction transaction(*connection_);
-      vesk::db::ExecuteBound(*this,
-                             vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_vesk_Err_Warn_Types_", "[id],type_name",
-                                                                              "?,?", "type_name=?"),
-                             {id, typeName, typeName});
+      vesk::db::ExecuteInsertIfAbsent(*this, "_vesk_Err_Warn_Types_", "[id],type_name", "?,?", "type_name=?",
+                                      {id, typeName, typeName});
       transaction.Commit();
     }
     Internal_Reload_Err_Warn_Types_List();

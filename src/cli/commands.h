@@ -18,6 +18,8 @@ void AddDbCommands(CLI::App& app, GlobalOptions& g);
 void AddTextCommands(CLI::App& app, GlobalOptions& g);
 void AddStoreCommands(CLI::App& app, GlobalOptions& g);
 void AddDemoCommand(CLI::App& app, GlobalOptions& g);
+// migrate (the embedded database to a server).
+void AddMigrateCommand(CLI::App& app, GlobalOptions& g);
 // meta (registry and scripts), dic (simple dictionaries), backup.
 void AddMetaCommands(CLI::App& app, GlobalOptions& g);
 void AddHashCommands(CLI::App& app, GlobalOptions& g);

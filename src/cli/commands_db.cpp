@@ -10,6 +10,7 @@
 #include "db/cursor/query.h"
 #include "db/db_error.h"
 #include "db/sql/jet_sql.h"
+#include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
 #include "rtl/date_time.h"
@@ -132,6 +133,10 @@ std::string InitDatabase(Session& s) {
     ++internalMade;
   }
   if (internalMade > 0) made.push_back("the library's tables");
+  if (const std::string functions = vesk::db::DialectFor(api.DbDialect()).InitScript(); !functions.empty()) {
+    api.dbExecuteQueryGO(err, functions);
+    s.Check(err, "creating the database's functions failed");
+  }
   if (made.empty()) return {};
   return "created " + (made.size() == 2 ? made[0] + " and " + made[1] : made[0]);
 }

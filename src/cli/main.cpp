@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
   app.add_option("--db", db.db,
                  "embedded database: a file name under <app>/system/, or a path (default: vesk.db; an other file "
                  "must exist, except for init)");
-  app.add_option("--kind", db.kind, "database kind: \"MS SQL 2005\", Access, Access2, DBF, DBF_MS, Text_Files, Oracle, Oracle1");
-  app.add_option("--server", db.server, "server (MS SQL, Oracle), database password (Access) or character set (DBF_MS)");
+  app.add_option("--kind", db.kind, "database kind: \"MS SQL 2005\", Access, Access2, DBF, DBF_MS, Text_Files, Oracle, Oracle1, PostgreSQL");
+  app.add_option("--server", db.server,
+                 "server (MS SQL, Oracle; PostgreSQL: host, host:port or socket folder), database password (Access) "
+                 "or character set (DBF_MS)");
   app.add_option("--user", db.user, "user name");
   app.add_option("--password", db.password, "password (better: the VESK_DB_PASSWORD variable)")
       ->envname("VESK_DB_PASSWORD");
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   AddMetaCommands(app, g);
   AddDictionaryCommands(app, g);
   AddDemoCommand(app, g);
+  AddMigrateCommand(app, g);
   AddHashCommands(app, g);
   AddArchiveCommands(app, g);
   AddMailCommands(app, g);

@@ -49,6 +49,10 @@ BuiltConnection BuildConnection(std::string_view kind, std::string_view server, 
                  ";Persist Security Info=True"}),
             kDialectOracle};
   }
+  if (kind == "PostgreSQL")
+    return {Cat({"Provider=PostgreSQL;Password=", password, ";User ID=", user, ";Data Source=", server,
+                 ";Initial Catalog=", database}),
+            kDialectPostgres};
   return {};
 }
 

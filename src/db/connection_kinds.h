@@ -9,7 +9,7 @@ namespace vesk::db {
 
 // Database dialects the kinds map to.
 enum Dialect { kDialectNone = 0, kDialectMsSql = 1, kDialectAccess = 2, kDialectDbf = 3, kDialectText = 4,
-               kDialectOracle = 5 };
+               kDialectOracle = 5, kDialectPostgres = 6 };
 
 struct BuiltConnection {
   std::string connection_string;  // "" when the kind is unknown
@@ -18,8 +18,11 @@ struct BuiltConnection {
 
 // The connection string of one of the eight database kinds, exactly as the
 // Windows workstation writes it (file paths under the application folder,
-// with "/"). Argument texts are inserted as they are. An unknown kind (the
-// names are case-sensitive) gives an empty string and dialect 0.
+// with "/"), or of the ninth, "PostgreSQL", which only Linux workstations
+// know: server (a host, host:port or the folder of the server's Unix socket),
+// database, user and password. Argument texts are inserted as they are. An
+// unknown kind (the names are case-sensitive) gives an empty string and
+// dialect 0.
 BuiltConnection BuildConnection(std::string_view kind, std::string_view server, std::string_view user,
                                 std::string_view password, std::string_view database);
 

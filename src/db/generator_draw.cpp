@@ -225,4 +225,23 @@ int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name) {
   }
 }
 
+std::optional<int> DrawWithRowLock(vesk_api& api, const AnsiString& name) {
+  int err = kOk;
+  TADOQuery q(api.dbGetConnection(err));
+  q.SetLockType(TLockType::ltReadOnly);
+  q.SetSQLText(api.dbReplaseSpravochnikTablesInString(
+      "update _Vesk_Generators_ set Current_val=coalesce(Current_val,Start-Step)+Step,gen_busy=0 "
+      "where Table_name=? returning Current_val"));
+  q.Parameters() = {Variant(name)};
+  q.Open();
+  if (q.RecordCount() == 0) return std::nullopt;
+  if (q.RecordCount() > 1)
+    throw std::runtime_error("dbGenerateId: генератор " + name + " записан в " + std::to_string(q.RecordCount()) +
+                             " строках");
+  const std::int64_t id = q.Fields(0).AsLargeInt();
+  if (id < INT_MIN || id > INT_MAX)
+    throw std::runtime_error("dbGenerateId: генератор " + name + " исчерпан (" + std::to_string(id) + ")");
+  return static_cast<int>(id);
+}
+
 }  // namespace vesk::db

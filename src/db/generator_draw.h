@@ -1,11 +1,12 @@
 #pragma once
 
-// Drawing a number from a generator row of _Vesk_Generators_, in the two forms
-// the database kinds allow. Both honour the busy flag that Windows
-// workstations set (gen_busy=1, last_gen_date) and its stale rule, and both
+// Drawing a number from a generator row of _Vesk_Generators_, in the forms
+// the database kinds allow. The first two honour the busy flag that Windows
+// workstations set (gen_busy=1, last_gen_date) and its stale rule, and
 // heal a generator that has more than one row.
 
 #include <chrono>
+#include <optional>
 
 #include "api/Tvesk_api.h"
 
@@ -36,5 +37,13 @@ int DrawInWriteTransaction(vesk_api& api, int& err, const AnsiString& name, bool
 // the new holder may hand out too. The generator must exist. Returns the
 // number, or 0 with `err` set.
 int DrawUnderFlag(vesk_api& api, int& err, const AnsiString& name);
+
+// Where every workstation draws this way (PostgreSQL, which Windows
+// workstations never share): one statement, one transaction, that advances
+// the counter under the row's lock and returns the number, so workstations
+// queue on the row and never see the same counter. nullopt when the generator
+// has no row yet; more than one row is an error (the creation is race-free
+// here, so only a hand-made row can be a second one).
+std::optional<int> DrawWithRowLock(vesk_api& api, const AnsiString& name);
 
 }  // namespace vesk::db

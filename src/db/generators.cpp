@@ -16,6 +16,7 @@
 #include "db/connection.h"
 #include "db/generator_draw.h"
 #include "db/bound_statement.h"
+#include "db/sql/insert_if_absent.h"
 #include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
 #include "db/write_transaction.h"
@@ -33,10 +34,8 @@ void vesk_api::dbCreateGenerator(int& err, AnsiString name, long start, long ste
       return;
     }
     vesk::db::WriteTransaction transaction(*connection_);
-    const int inserted = vesk::db::ExecuteBound(
-        *this,
-        vesk::db::DialectFor(db_dialect_).InsertIfAbsent("_Vesk_Generators_", "Table_name,Start,Step,Current_val,gen_busy",
-                                                         "?,?,?,?,0", "Table_name=?"),
+    const int inserted = vesk::db::ExecuteInsertIfAbsent(
+        *this, "_Vesk_Generators_", "Table_name,Start,Step,Current_val,gen_busy", "?,?,?,?,0", "Table_name=?",
         {Variant(std::string(name)), Variant(start), Variant(step), Variant(start - step), Variant(std::string(name))});
     transaction.Commit();
     if (inserted == 0) err = vesk::api::kGeneratorExists;
@@ -57,6 +56,19 @@ int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
         return 0;
       }
       return vesk::db::DrawInWriteTransaction(*this, err, name, &created);
+    }
+    if (vesk::db::DialectFor(db_dialect_).RowLockGenerators()) {
+      if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
+        err = vesk::api::kFailed;
+        return 0;
+      }
+      if (const auto id = vesk::db::DrawWithRowLock(*this, name)) return *id;
+      dbCreateGenerator(err, name, 1, 1);
+      if (err != kOk && err != vesk::api::kGeneratorExists) return 0;
+      created = err == kOk;
+      err = kOk;
+      if (const auto id = vesk::db::DrawWithRowLock(*this, name)) return *id;
+      throw std::runtime_error("dbGenerateId: генератор " + name + " не создан");
     }
     // The conditional insert adds the row for exactly one of the workstations
     // that use a new generator at once: that one made it.

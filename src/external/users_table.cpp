@@ -6,6 +6,7 @@
 #include "api/Tvesk_api.h"
 #include "api/error_codes.h"
 #include "calc/current_user.h"
+#include "db/sql/insert_if_absent.h"
 #include "db/sql/sql_dialect.h"
 #include "db/bound_statement.h"
 #include "external/agent_answer.h"
@@ -60,8 +61,7 @@ void RefreshUsersFromAgent(vesk_api_008& api, const AnsiString& lnr, const Agent
   store::WriteTransaction transaction(*connection);
   if (newId != 0) {
     // Inserts the row unless a live row of the number exists, in one statement.
-    db::ExecuteBound(api, err, db::DialectFor(api.DbDialect()).InsertIfAbsent(table, "id,deleted,LNR", "?,0,?", kLive),
-                     {newId, lnr, lnr});
+    db::ExecuteInsertIfAbsent(api, err, table, "id,deleted,LNR", "?,0,?", kLive, {newId, lnr, lnr});
     Check(err, api, "users table append");
   }
   db::ExecuteBound(api, err, "update " + table + " set name=?,DWR=?,department=? where " + kLive,

@@ -80,7 +80,10 @@ long StoreFormTemplate(vesk_api_005& api, const AnsiString& formName, long fileI
                                "\" is not registered for this metadata version: the template was not saved");
     // Read under the write lock: a workstation that saved the first template
     // since this designer opened has linked it, and it is rewritten, not
-    // orphaned by a second first template.
+    // orphaned by a second first template. On a server the form row's lock,
+    // taken by updating it to itself, makes a second workstation wait here
+    // until the first commits, and then read the first one's link.
+    db::ExecuteBound(api, "update _vesk_fast_reports_forms_ set deleted=deleted where [id]=?", {rowId});
     id = api.dbGetIntFromQuery(
         err, "select id_form_in_file_store from _vesk_fast_reports_forms_ where [id]=" + std::to_string(rowId), 0);
     Check(api, err);

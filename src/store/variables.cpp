@@ -9,6 +9,7 @@
 #include "api/error_codes.h"
 #include "db/bound_statement.h"
 #include "db/connection.h"
+#include "db/sql/insert_if_absent.h"
 #include "db/sql/sql_dialect.h"
 #include "db/write_transaction.h"
 #include "schema/internal_tables.h"
@@ -76,12 +77,10 @@ void vesk_api_001::vrSetVariable(int& err, AnsiString name, AnsiString value, in
       std::vector<Variant> values{id};
       values.insert(values.end(), key.values.begin(), key.values.end());
       values.insert(values.end(), key.values.begin(), key.values.end());
-      vesk::db::ExecuteBound(*this, insertErr,
-                             vesk::db::DialectFor(db_dialect_).InsertIfAbsent(
-                                 "_Vesk_Variables_",
-                                 "id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,var_name",
-                                 "?,?,?,?,?,?,?,?", key.kCondition),
-                             values);
+      vesk::db::ExecuteInsertIfAbsent(
+          *this, insertErr, "_Vesk_Variables_",
+          "id,id_module,id_product,id_partner,id_rab_mesto,id_kategoriya,id_meta_data,var_name", "?,?,?,?,?,?,?,?",
+          key.kCondition, values);
     }
     std::vector<Variant> values{value};
     values.insert(values.end(), key.values.begin(), key.values.end());

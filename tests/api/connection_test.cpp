@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Provider=MSDAORA.1;Password=pw;User ID=usr;Data Source=orcl;Persist Security Info=True", 5},
         KindCase{"Oracle1", "orcl",
                  "Provider=OraOLEDB.Oracle.1;Password=pw;User ID=usr;Data Source=orcl;Persist Security Info=True",
-                 5}));
+                 5},
+        KindCase{"PostgreSQL", "db.office:5433",
+                 "Provider=PostgreSQL;Password=pw;User ID=usr;Data Source=db.office:5433;Initial Catalog=base.mdb",
+                 6}));
 
 TEST_F(AppDirTest, UnknownKindGivesCodeOneAndStillLogs) {
   vesk_api_001 api(1, nullptr, false);
@@ -93,6 +96,10 @@ TEST_F(AppDirTest, LoggedConnectionStringMasksPasswordsOnly) {
 
   api.BuildConnectionString(err, "DBF", "", "", "", "/data");
   EXPECT_EQ(api.LastMessage().find("******"), std::string::npos);
+
+  api.BuildConnectionString(err, "PostgreSQL", "/run/postgresql", "agent", "pgsecret", "office");
+  EXPECT_EQ(api.LastMessage().find("pgsecret"), std::string::npos);
+  EXPECT_NE(api.LastMessage().find("\r\nPassword=******\r\n"), std::string::npos);
 
   // A quote inside an earlier value does not hide the password item.
   api.BuildConnectionString(err, "DBF_MS", "", "o'neil", "secret", "/data");

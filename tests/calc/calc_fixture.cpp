@@ -37,7 +37,8 @@ void CalcTest::TearDown() {
 std::unique_ptr<vesk_api_032> CalcTest::MakeHostedApi(int moduleId) {
   auto api = std::make_unique<vesk_api_032>(moduleId, nullptr, false, host_.Callback(), host_.Object(), &log_);
   int err = 0;
-  api->BuildConnectionString(err, "Access", "", "", "", "test.db");
+  const TestDatabase& d = CurrentTestDatabase();
+  api->BuildConnectionString(err, d.kind, d.server, d.user, d.password, d.database);
   EXPECT_EQ(err, 0);
   api->dbConnect(err);
   EXPECT_EQ(err, 0) << api->LastMessage();

@@ -19,7 +19,7 @@ class CalcTest : public ApiTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Module `moduleId` on test.db with the scripted host.
+  // Module `moduleId` on the test's database with the scripted host.
   std::unique_ptr<vesk_api_032> MakeHostedApi(int moduleId = 17);
   void SetCurrentUser(const std::string& value);
   int CountRows(const std::string& where);

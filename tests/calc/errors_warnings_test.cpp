@@ -140,7 +140,11 @@ TEST_F(ErrorsWarningsTest, TypeIdsAreRegisteredOnceWhateverTheCase) {
   EXPECT_EQ(hostedChild->Internal_Get_Err_Warn_Type_ID("новый"), -1);
 }
 
-TEST_F(ErrorsWarningsTest, ProcessesRegisteringOneNameAtOnceLeaveOneRow) {
+// On the embedded file and on the test PostgreSQL server.
+using ErrorsWarningsOnBackends = OnBackends<CalcTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, ErrorsWarningsOnBackends, ::testing::ValuesIn(ApiBackends()));
+
+TEST_P(ErrorsWarningsOnBackends, ProcessesRegisteringOneNameAtOnceLeaveOneRow) {
   hosted_.reset();
   api_.reset();  // no connection crosses the fork
   const auto results = RunAtOnce(4, [](int) { return std::to_string(ChildApi()->Internal_Get_Err_Warn_Type_ID("Гонка")); });

@@ -47,7 +47,11 @@ std::vector<int> Numbers(const std::string& text) {
   return out;
 }
 
-TEST_F(GeneratorRaceTest, FirstUseByManyProcessesMakesOneRowAndUniqueNumbers) {
+// On the embedded file and on the test PostgreSQL server.
+using GeneratorRaceOnBackends = OnBackends<GeneratorRaceTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, GeneratorRaceOnBackends, ::testing::ValuesIn(ApiBackends()));
+
+TEST_P(GeneratorRaceOnBackends, FirstUseByManyProcessesMakesOneRowAndUniqueNumbers) {
   constexpr int kProcesses = 8;
   constexpr int kDraws = 25;
   api_.reset();
@@ -85,7 +89,7 @@ TEST_F(GeneratorRaceTest, FirstUseByManyProcessesMakesOneRowAndUniqueNumbers) {
   EXPECT_EQ(Int("select gen_busy from _Vesk_Generators_ where Table_name='race'"), 0);
 }
 
-TEST_F(GeneratorRaceTest, CreationByManyProcessesSucceedsOnce) {
+TEST_P(GeneratorRaceOnBackends, CreationByManyProcessesSucceedsOnce) {
   constexpr int kProcesses = 8;
   api_.reset();
   const auto results = RunAtOnce(kProcesses, [](int) {

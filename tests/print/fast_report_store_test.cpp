@@ -194,7 +194,11 @@ TEST_F(FastReportStoreTest, SettingsRoundTripAndAFailedSaveKeepsTheOldOnes) {
   EXPECT_EQ(Memo(9), "");
 }
 
-TEST_F(FastReportStoreTest, FirstTemplatesSavedByManyProcessesAtOnceEndInOneLinkedRow) {
+// On the embedded file and on the test PostgreSQL server.
+using FastReportStoreOnBackends = OnBackends<FastReportStoreTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, FastReportStoreOnBackends, ::testing::ValuesIn(ApiBackends()));
+
+TEST_P(FastReportStoreOnBackends, FirstTemplatesSavedByManyProcessesAtOnceEndInOneLinkedRow) {
   constexpr int kProcesses = 6;
   Register("Офисы", 5, meta_);
   // The file store table exists already on a workstation that saves a form.

@@ -16,10 +16,13 @@ namespace vesk::test {
 namespace {
 
 using StoreRaceTest = ApiTest;
+// On the embedded file and on the test PostgreSQL server.
+using StoreRaceOnBackends = OnBackends<ApiTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, StoreRaceOnBackends, ::testing::ValuesIn(ApiBackends()));
 
 constexpr int kProcesses = 6;
 
-TEST_F(StoreRaceTest, FirstMemosOfManyProcessesAreAllWritten) {
+TEST_P(StoreRaceOnBackends, FirstMemosOfManyProcessesAreAllWritten) {
   api_.reset();
   const auto results = RunAtOnce(kProcesses, [](int index) {
     auto api = ChildApi();
@@ -48,7 +51,7 @@ TEST_F(StoreRaceTest, FirstMemosOfManyProcessesAreAllWritten) {
   EXPECT_EQ(api_->dbGetIntFromQuery(err, "select count(distinct id) from _vesk_internal_memo_", 0), 2 * kProcesses);
 }
 
-TEST_F(StoreRaceTest, NewVariableSetByManyProcessesHasOneRow) {
+TEST_P(StoreRaceOnBackends, NewVariableSetByManyProcessesHasOneRow) {
   api_.reset();
   const auto results = RunAtOnce(kProcesses, [](int index) {
     auto api = ChildApi();

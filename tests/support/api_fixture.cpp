@@ -8,11 +8,18 @@ namespace vesk::test {
 void ApiTest::SetUp() {
   AppDirTest::SetUp();
   std::filesystem::create_directories(appDir() / "system");
+  CurrentTestDatabase() = {};
+  if (Backend() == "PostgreSQL") {
+    pg_ = std::make_unique<PgTestDatabase>();
+    CurrentTestDatabase() = pg_->database();
+  }
   api_ = MakeApi();
 }
 
 void ApiTest::TearDown() {
   api_.reset();
+  pg_.reset();
+  CurrentTestDatabase() = {};
   AppDirTest::TearDown();
 }
 
@@ -20,7 +27,8 @@ std::unique_ptr<vesk_api_032> ApiTest::MakeApi(int moduleId, vesk_api_032* paren
   auto api = std::make_unique<vesk_api_032>(moduleId, parent, debug, HostCallback(), nullptr, &log_);
   if (parent == nullptr) {
     int err = 0;
-    api->BuildConnectionString(err, "Access", "", "", "", "test.db");
+    const TestDatabase& d = CurrentTestDatabase();
+    api->BuildConnectionString(err, d.kind, d.server, d.user, d.password, d.database);
     EXPECT_EQ(err, 0);
     api->dbConnect(err);
     EXPECT_EQ(err, 0) << api->LastMessage();

@@ -1,4 +1,5 @@
 #include "support/child_process.h"
+#include "support/test_database.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -136,7 +137,8 @@ std::vector<ChildProcess::Result> RunAtOnce(int count, const std::function<std::
 std::unique_ptr<vesk_api_032> ChildApi() {
   auto api = std::make_unique<vesk_api_032>(17, nullptr, false, HostCallback(), nullptr, nullptr);
   int err = 0;
-  api->BuildConnectionString(err, "Access", "", "", "", "test.db");
+  const TestDatabase& d = CurrentTestDatabase();
+  api->BuildConnectionString(err, d.kind, d.server, d.user, d.password, d.database);
   if (err == 0) api->dbConnect(err);
   if (err != 0) throw std::runtime_error("child connection failed: " + api->LastMessage());
   return api;

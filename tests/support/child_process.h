@@ -59,7 +59,8 @@ std::vector<ChildProcess::Result> RunAtOnce(int count, const std::function<std::
                                             std::chrono::milliseconds limit = 60s);
 
 // In a child: an API object of the newest class on the tests' database file
-// (test.db of the application folder). Throws when it cannot connect.
+// (test.db of the application folder, or CurrentTestDatabase()). Throws when
+// it cannot connect.
 std::unique_ptr<vesk_api_032> ChildApi();
 
 }  // namespace vesk::test

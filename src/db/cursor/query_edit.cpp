@@ -169,6 +169,15 @@ RowCondition ValuesCondition(const std::vector<std::string>& columns, const std:
   return c;
 }
 
+// A row's values as they are bound: date-times are kept as OLE date numbers
+// and go out as date-times, so a server's date column takes them as dates.
+std::vector<Variant> AsBound(TADOQuery& q, std::vector<Variant> row) {
+  for (std::size_t i = 0; i < row.size(); ++i)
+    if (row[i].kind() == Variant::Kind::Float && vesk::db::IsDateTimeType(q.Fields(static_cast<int>(i)).DataType()))
+      row[i] = Variant(TDateTime(row[i].AsFloat()));
+  return row;
+}
+
 void BindAll(vesk::db::Statement& stmt, const std::vector<Variant>& params) {
   for (std::size_t i = 0; i < params.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, params[i]);
 }
@@ -275,12 +284,13 @@ void TADOQuery::Post() {
   // every compared one after an update, the ones set after an insert (the
   // others took the table's defaults).
   std::vector<bool> written = t.compared;
+  const std::vector<Variant> edited = AsBound(*this, edit_row_);
   if (state_ == TDataSetState::dsEdit) {
     if (!Modified()) {
       Cancel();
       return;
     }
-    const RowCondition where = ValuesCondition(t.column, t.compared, RowValues(current_));
+    const RowCondition where = ValuesCondition(t.column, t.compared, AsBound(*this, RowValues(current_)));
     if (byRowId) rowId = LocateOriginalRow(driver, t.table, t.tableName, t.rowId, where, "updating");
     std::string sql = "UPDATE " + t.table + " SET ";
     std::vector<Variant> params;
@@ -288,7 +298,7 @@ void TADOQuery::Post() {
       if (!modified_[i]) continue;
       if (!params.empty()) sql += ", ";
       sql += t.column[i] + " = ?";
-      params.push_back(edit_row_[i]);
+      params.push_back(edited[i]);
     }
     if (byRowId) {
       // The original values again, so a change since the lookup is caught too.
@@ -315,7 +325,7 @@ void TADOQuery::Post() {
       }
       columns += t.column[i];
       marks += "?";
-      params.push_back(edit_row_[i]);
+      params.push_back(edited[i]);
     }
     const std::string sql = params.empty() ? "INSERT INTO " + t.table + " DEFAULT VALUES"
                                            : "INSERT INTO " + t.table + " (" + columns + ") VALUES (" + marks + ")";
@@ -334,7 +344,7 @@ void TADOQuery::Post() {
   if (byRowId) {
     fresh = SelectRow(driver, t.table, select, RowCondition{t.rowId + " = ?", {Variant(rowId)}});
   } else {
-    fresh = ReadRowByValues(driver, t.table, select, ValuesCondition(t.column, written, edit_row_));
+    fresh = ReadRowByValues(driver, t.table, select, ValuesCondition(t.column, written, edited));
   }
   if (!fresh.empty()) {
     std::size_t k = 0;
@@ -366,7 +376,7 @@ void TADOQuery::Delete() {
   vesk::db::Driver& driver = connection_->driver();
   const EditTarget& t = *target_;
 
-  const RowCondition where = ValuesCondition(t.column, t.compared, RowValues(current_));
+  const RowCondition where = ValuesCondition(t.column, t.compared, AsBound(*this, RowValues(current_)));
   if (t.rowId.empty()) {
     WriteOriginalRow(*connection_, t.table, t.tableName, where, "DELETE FROM " + t.table + " WHERE " + where.sql,
                      where.params, "deleting");

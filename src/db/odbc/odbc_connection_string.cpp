@@ -108,6 +108,27 @@ std::optional<std::string> OdbcConnectionString(const std::string& text, const C
     AddItem(out, "PWD", cs, "Password");
     return out;
   }
+  if (rtl::SameText(provider, "PostgreSQL")) {
+    Add(out, "Driver", rtl::Setting("VESK_ODBC_DRIVER_POSTGRESQL", "PostgreSQL Unicode"));
+    const std::string server = rtl::Trim(cs.Value("Data Source"));
+    // host:port; a socket folder or an IPv6 address in brackets keeps its colons.
+    const std::size_t colon = server.rfind(':');
+    const bool hasPort = !server.empty() && server.front() != '/' && colon != std::string::npos &&
+                         colon + 1 < server.size() && server.find_first_not_of("0123456789", colon + 1) == server.npos &&
+                         (server.find(':') == colon || server.front() == '[');
+    Add(out, "Servername", hasPort ? server.substr(0, colon) : server);
+    if (hasPort) Add(out, "Port", server.substr(colon + 1));
+    AddItem(out, "Database", cs, "Initial Catalog");
+    AddItem(out, "UID", cs, "User ID");
+    AddItem(out, "PWD", cs, "Password");
+    // Why: an error inside a transaction undoes that statement only, as on the
+    // other servers, instead of failing every later statement of the
+    // transaction; bytea reads as binary, text as long text.
+    Add(out, "Protocol", "7.4-2");
+    Add(out, "ByteaAsLongVarBinary", "1");
+    Add(out, "UseServerSidePrepare", "1");
+    return out;
+  }
   if (StartsWithText(provider, "MSDASQL")) {
     // The OLE DB provider for ODBC carries the ODBC string in its extended
     // properties; user and password may sit beside it.

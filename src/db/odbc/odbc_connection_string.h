@@ -5,6 +5,9 @@
 // site setting:
 //   SQLOLEDB, SQLNCLI, MSOLEDBSQL   VESK_ODBC_DRIVER_MSSQL  (default "FreeTDS")
 //   MSDAORA, OraOLEDB               VESK_ODBC_DRIVER_ORACLE (default "Oracle")
+//   PostgreSQL                      VESK_ODBC_DRIVER_POSTGRESQL (default
+//                                   "PostgreSQL Unicode"); Data Source is a host,
+//                                   host:port or a socket folder (starts with /)
 //   MSDASQL                         the ODBC string in its Extended Properties
 // A string that is already an ODBC one (it has Driver= or DSN= and no
 // Provider=) passes through unchanged.

@@ -34,6 +34,7 @@ OdbcDbms DbmsFromName(std::string_view name) {
   if (upper.find("SQL SERVER") != std::string::npos) return OdbcDbms::SqlServer;
   if (upper.find("ORACLE") != std::string::npos) return OdbcDbms::Oracle;
   if (upper.find("SQLITE") != std::string::npos) return OdbcDbms::Sqlite;
+  if (upper.find("POSTGRESQL") != std::string::npos) return OdbcDbms::Postgres;
   return OdbcDbms::Other;
 }
 

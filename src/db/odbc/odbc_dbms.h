@@ -9,7 +9,7 @@
 
 namespace vesk::db {
 
-enum class OdbcDbms { Other, SqlServer, Oracle, Sqlite };
+enum class OdbcDbms { Other, SqlServer, Oracle, Sqlite, Postgres };
 
 OdbcDbms DbmsFromName(std::string_view dbmsName);
 

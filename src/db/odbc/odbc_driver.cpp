@@ -6,6 +6,7 @@
 #include "db/odbc/odbc_dbms.h"
 #include "db/odbc/odbc_result.h"
 #include "db/odbc/odbc_statement.h"
+#include "db/sql/postgres_plain_sql.h"
 #include "db/sqlite/sqlite_driver.h"
 #include "rtl/ansi_string.h"
 #include "rtl/settings.h"
@@ -55,8 +56,9 @@ OdbcDriver::OdbcDriver(const std::string& odbc) : env_(SQL_HANDLE_ENV, SQL_NULL_
     if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.get(), SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)))
       transactions_ = capable != SQL_TC_NONE;
     // Lock waits end with an error instead of hanging.
-    if (dbms_ == OdbcDbms::SqlServer)
-      Execute("SET LOCK_TIMEOUT " + std::to_string(rtl::SettingInt("VESK_ODBC_LOCK_TIMEOUT_MS", 10000)));
+    const std::int64_t lockTimeout = rtl::SettingInt("VESK_ODBC_LOCK_TIMEOUT_MS", 10000);
+    if (dbms_ == OdbcDbms::SqlServer) Execute("SET LOCK_TIMEOUT " + std::to_string(lockTimeout));
+    if (dbms_ == OdbcDbms::Postgres) Execute("SET lock_timeout = " + std::to_string(lockTimeout));
   } catch (...) {
     if (connected_) SQLDisconnect(dbc_.get());
     throw;
@@ -128,7 +130,11 @@ OdbcHandle OdbcDriver::NewStatement() {
 }
 
 std::unique_ptr<Statement> OdbcDriver::Prepare(std::string_view sql) {
-  std::string text = dbms_ == OdbcDbms::Sqlite ? SingleSqliteStatement(sql) : std::string(sql);
+  // PostgreSQL: the library's bracketed, Jet-typed statements in its form.
+  // Jet SQL translated for PostgreSQL will take this place.
+  std::string text = dbms_ == OdbcDbms::Sqlite     ? SingleSqliteStatement(sql)
+                     : dbms_ == OdbcDbms::Postgres ? PostgresPlainSql(sql)
+                                                   : std::string(sql);
   if (rtl::Trim(text).empty()) throw DbError(ErrorCategory::Statement, "The statement is empty");
   OdbcHandle stmt = NewStatement();
   SQLRETURN rc;
@@ -212,6 +218,7 @@ std::vector<std::string> OdbcDriver::TableNames(bool includeSystem) {
     const std::string owner = TextAt(rs, row, 1);
     std::string name = TextAt(rs, row, 2);
     const bool system = (dbms_ == OdbcDbms::SqlServer && (owner == "sys" || owner == "INFORMATION_SCHEMA")) ||
+                        (dbms_ == OdbcDbms::Postgres && (owner == "pg_catalog" || owner == "information_schema")) ||
                         (dbms_ == OdbcDbms::Sqlite && rtl::SameText(std::string_view(name).substr(0, 7), "sqlite_"));
     if (name.empty() || (system && !includeSystem)) continue;
     names.push_back(std::move(name));

@@ -14,6 +14,9 @@
 //   transaction takes the write lock when it begins; the rowid and
 //   last_insert_rowid() let cursors edit rows, and dates keep the form they
 //   are stored in (OLE dates as numbers, texts as texts).
+// - PostgreSQL (Debian's odbc-postgresql): lock waits end after
+//   VESK_ODBC_LOCK_TIMEOUT_MS as on SQL Server; statements go through
+//   PostgresPlainSql; rows are edited by key or by their values.
 // Test switch: the attribute VeskNoRowId in the connection string hides the
 // SQLite rowid, so tests run cursor edits through the path that SQL Server
 // and Oracle take (rows located by their values).

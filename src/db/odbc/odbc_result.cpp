@@ -188,6 +188,12 @@ std::string DeclaredTypeOf(SQLSMALLINT sqlType, const std::string& typeName, SQL
   std::string name = rtl::Trim(typeName);
   if (name.empty()) name = VocabularyName(sqlType);
   if (name.empty()) return {};
+  // A date type under a name the vocabulary reads otherwise (PostgreSQL's
+  // "timestamp", which is SQL Server's row version) keeps its ODBC meaning.
+  if (const std::string_view vocabulary = VocabularyName(sqlType);
+      (vocabulary == "datetime" || vocabulary == "date" || vocabulary == "time") &&
+      !IsDateTimeType(FieldTypeFromDeclared(name).type))
+    name = vocabulary;
   if (IsLongCharacterType(sqlType) && IsStringType(FieldTypeFromDeclared(name).type)) return "memo";
   if (IsCharacterType(sqlType) && name.find('(') == std::string::npos && size > 0 && size <= 1000000)
     name.append("(").append(std::to_string(size)).append(")");

@@ -288,7 +288,12 @@ void OdbcStatement::ResolveBaseColumns(std::vector<OdbcColumn>& columns) {
 void OdbcStatement::FetchAll(ResultSet& out) {
   out.ClearRows();
   RunEnd end(stmt_);
-  Run();
+  // An UPDATE ... RETURNING that changed no row ends with no data and no
+  // result to describe.
+  if (!Run()) {
+    out.columns.clear();
+    return;
+  }
   // Described after running: some drivers know an expression's type only then.
   std::vector<OdbcColumn> columns = DescribeOdbcResult(stmt_, driver_.dbms());
   ResolveBaseColumns(columns);

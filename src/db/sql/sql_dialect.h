@@ -52,10 +52,20 @@ class SqlDialect {
   // the lock at its start. The parts are SQL as given.
   std::string InsertIfAbsent(std::string_view table, std::string_view columns, std::string_view values,
                              std::string_view condition) const;
+  // The statement that must run in the same transaction before InsertIfAbsent
+  // where the insert alone cannot keep a second workstation from finding the
+  // row absent too (PostgreSQL reads with the snapshot of the statement's
+  // start): a transaction lock named after the table; "" elsewhere.
+  virtual std::string InsertIfAbsentLock(std::string_view /*table*/) const { return {}; }
+
+  // Whether generator numbers are drawn under the generator row's lock
+  // (DrawWithRowLock) instead of with the flag Windows workstations take: only
+  // where no Windows workstation shares the database.
+  virtual bool RowLockGenerators() const { return false; }
 
   // The column types of the table creation scripts.
   virtual std::string_view MemoType() const { return "image"; }
-  std::string_view BlobType() const { return "image"; }
+  virtual std::string_view BlobType() const { return "image"; }
   // An auto-increment column of the table scripts, made with its table.
   virtual std::string_view CounterType() const { return "counter"; }
   // The statement that numbers a counter column where the type alone does not
@@ -76,6 +86,11 @@ class SqlDialect {
   // A date-time text (already in the local date format) as a value of a
   // statement.
   virtual std::string DateTextValue(const std::string& text, TDateTime value) const;
+  // The script (statements separated by GO lines) that `vesk init` runs on a
+  // database of this dialect after the tables: what the dialect needs made in
+  // the database itself, such as SQL functions that the translation of Jet
+  // statements calls; "" when there is nothing.
+  virtual std::string InitScript() const { return {}; }
   // The statement that lists the server's databases, "" when the dialect
   // cannot list them.
   virtual std::string_view DatabaseListSql() const { return {}; }

@@ -1,10 +1,11 @@
 // The dialects of the database kinds: the embedded file standing in for Jet,
-// SQL Server, Oracle, and the DBF and text folders.
+// SQL Server, Oracle, PostgreSQL, and the DBF and text folders.
 
 #include <cstdio>
 
 #include "db/connection_kinds.h"
 #include "db/sql/sql_dialect.h"
+#include "db/sql/sql_text.h"
 #include "rtl/ansi_string.h"
 
 namespace vesk::db {
@@ -96,6 +97,57 @@ class OracleDialect final : public SqlDialect {
   std::string_view SelectWithoutTable() const override { return " from dual"; }
 };
 
+// PostgreSQL, for several Linux workstations on one database. Module
+// statements are to be Jet SQL printed for PostgreSQL; until that printer is
+// chosen here, the library's statements reach the server through
+// PostgresPlainSql (the ODBC driver), and the forms below are PostgreSQL's.
+class PostgresDialect final : public SqlDialect {
+ public:
+  PostgresDialect() : SqlDialect(kDialectPostgres) {}
+  std::string QuoteIdentifier(std::string_view name) const override {
+    // Names live in lower case (PostgresPlainSql).
+    std::string out = "\"";
+    for (char c : rtl::LowerCase(name)) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    return out + "\"";
+  }
+  // now() is both PostgreSQL's function and the Jet form.
+  std::string AdaptDateFunctions(std::string s) const override {
+    return CallsWithoutArguments(s) ? ReplaceAll(s, "GetDate()", "Now()", true) : s;
+  }
+  std::string_view CurrentDateTime() const override { return "localtimestamp"; }
+  std::string AddSeconds(std::string_view seconds, std::string_view date) const override {
+    return "(" + std::string(date) + "+(" + std::string(seconds) + ")*interval '1 second')";
+  }
+  bool RowLockGenerators() const override { return true; }
+  std::string InsertIfAbsentLock(std::string_view table) const override {
+    return "select pg_advisory_xact_lock(hashtext(" + QuoteText(rtl::LowerCase(table)) + "))";
+  }
+  std::string_view MemoType() const override { return "text"; }
+  std::string_view BlobType() const override { return "bytea"; }
+  std::string_view CounterType() const override { return "serial"; }
+  std::string_view AddColumnWords() const override { return " add column "; }
+  void AppendDateLiteral(std::string& out, TDateTime value) const override {
+    const rtl::DateParts d = rtl::DecodeDate(value);
+    const rtl::TimeParts t = rtl::DecodeTime(value);
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "timestamp '%04d-%02d-%02d %02d:%02d:%02d.%03d'", d.year, d.month,
+                                d.day, t.hour, t.minute, t.second, t.msec);
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  std::string_view CharFunction() const override { return "chr"; }
+  std::string DateTextValue(const std::string& /*text*/, TDateTime value) const override {
+    std::string out;
+    AppendDateLiteral(out, value);
+    return out;
+  }
+  std::string_view DatabaseListSql() const override {
+    return "select datname as name from pg_database where not datistemplate order by datname";
+  }
+};
+
 // DBF and text folders: read through SQLite virtual tables, so their
 // statements are Jet SQL too.
 class FolderDialect final : public SqlDialect {
@@ -113,12 +165,14 @@ const SqlDialect& DialectFor(int code) {
   static const FolderDialect dbf(kDialectDbf);
   static const FolderDialect text(kDialectText);
   static const OracleDialect oracle;
+  static const PostgresDialect postgres;
   switch (code) {
     case kDialectMsSql: return msSql;
     case kDialectAccess: return access;
     case kDialectDbf: return dbf;
     case kDialectText: return text;
     case kDialectOracle: return oracle;
+    case kDialectPostgres: return postgres;
     default: return plain;
   }
 }

@@ -31,6 +31,11 @@ TEST(OdbcConnectionString, ProvidersMapToOdbcDriversOfTheSettings) {
   const std::string mssql = vesk::db::BuildConnection("MS SQL 2005", "srv\\inst", "sa", "p}w=d", "base").connection_string;
   const std::string oracle = vesk::db::BuildConnection("Oracle", "orcl", "scott", "tiger", "").connection_string;
   const std::string oracle1 = vesk::db::BuildConnection("Oracle1", "orcl", "scott", "", "").connection_string;
+  const auto postgres = [](const char* server) {
+    return vesk::db::BuildConnection("PostgreSQL", server, "agent", "p}w=d", "office").connection_string;
+  };
+  const std::string pgTail = ";Database=office;UID=agent;PWD={p}}w=d};Protocol=7.4-2;ByteaAsLongVarBinary=1;"
+                             "UseServerSidePrepare=1";
   struct {
     int number;
     std::string text;
@@ -51,9 +56,19 @@ TEST(OdbcConnectionString, ProvidersMapToOdbcDriversOfTheSettings) {
       {8, "DSN=base;UID=x", nullptr, nullptr, "DSN=base;UID=x"},
       {9, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", nullptr, nullptr, std::nullopt},
       {10, "Data Source=x", nullptr, nullptr, std::nullopt},
+      // PostgreSQL: a host, host:port, a socket folder (its colon is no port).
+      {11, postgres("db.office"), nullptr, nullptr, "Driver=PostgreSQL Unicode;Servername=db.office" + pgTail},
+      {12, postgres("db.office:5433"), nullptr, nullptr,
+       "Driver=PostgreSQL Unicode;Servername=db.office;Port=5433" + pgTail},
+      {13, postgres("/run/postgresql"), nullptr, nullptr, "Driver=PostgreSQL Unicode;Servername=/run/postgresql" + pgTail},
+      {14, postgres("/tmp/a:1"), nullptr, nullptr, "Driver=PostgreSQL Unicode;Servername=/tmp/a:1" + pgTail},
+      {15, postgres("db.office"), nullptr, "PostgreSQL ANSI",
+       "Driver=PostgreSQL ANSI;Servername=db.office" + pgTail},
   };
   for (const auto& c : cases) {
-    ScopedEnv a("VESK_ODBC_DRIVER_MSSQL", c.mssqlDriver), b("VESK_ODBC_DRIVER_ORACLE", c.oracleDriver);
+    // The PostgreSQL driver's setting follows the Oracle column.
+    ScopedEnv a("VESK_ODBC_DRIVER_MSSQL", c.mssqlDriver), b("VESK_ODBC_DRIVER_ORACLE", c.oracleDriver),
+        p("VESK_ODBC_DRIVER_POSTGRESQL", c.number >= 11 ? c.oracleDriver : nullptr);
     EXPECT_EQ(Odbc(c.text), c.expected) << "case " << c.number;
   }
   EXPECT_EQ(vesk::db::MaskedOdbcConnectionString("Driver=FreeTDS;PWD={p;w}}d};UID=sa;Password=x;pwd="),
