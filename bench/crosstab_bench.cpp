@@ -22,12 +22,13 @@ constexpr int kRows = 100000;
 const char* const kTransform =
     "TRANSFORM Sum(amount) SELECT region FROM sales GROUP BY region PIVOT Month(d)";
 
-// The OLE date's month in SQLite's own terms (day 0 is 1899-12-30).
-std::string HandWritten() {
+// The hand-written query with `month` giving the OLE date's month: SQLite's
+// own strftime (day 0 is 1899-12-30), or the same Month function the
+// library registers, so only the crosstab's own work differs.
+std::string HandWritten(const std::string& month) {
   std::string sql = "SELECT region";
   for (int m = 1; m <= 12; ++m)
-    sql += ", sum(CASE WHEN CAST(strftime('%m', d + 2415018.5) AS INTEGER) = " + std::to_string(m) +
-           " THEN amount END) AS m" + std::to_string(m);
+    sql += ", sum(CASE WHEN " + month + " = " + std::to_string(m) + " THEN amount END) AS m" + std::to_string(m);
   return sql + " FROM sales GROUP BY region";
 }
 
@@ -49,7 +50,7 @@ class BenchDatabase {
     }
     conn_->CommitTrans();
     sqlite3_open_v2(path.c_str(), &raw_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    vesk::db::RegisterJetFunctions(raw_);  // the text column's collation
+    vesk::db::RegisterJetFunctions(raw_);  // the text column's collation, Month
   }
   ~BenchDatabase() {
     sqlite3_close_v2(raw_);
@@ -70,9 +71,9 @@ BenchDatabase& Db() {
   return db;
 }
 
-void BM_RawGroupByCase(benchmark::State& state) {
+void BM_RawGroupByCase(benchmark::State& state, const char* month) {
   sqlite3* db = Db().raw();
-  const std::string sql = HandWritten();
+  const std::string sql = HandWritten(month);
   int rows = 0;
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
@@ -86,7 +87,9 @@ void BM_RawGroupByCase(benchmark::State& state) {
   }
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_RawGroupByCase)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawGroupByCase, strftime, "CAST(strftime('%m', d + 2415018.5) AS INTEGER)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawGroupByCase, jet_month, "jet_month(d)")->Unit(benchmark::kMillisecond);
 
 void BM_JetCrosstab(benchmark::State& state) {
   vesk::db::Driver& driver = Db().conn().driver();

@@ -48,7 +48,8 @@ bool JetTranslator::MakeTable(int query) {
     std::string type(TypeOfValue(node.type));
     if (node.kind == jet::ExprKind::Column) {
       std::size_t table = 0;
-      if (const jet::SchemaColumn* source = SourceColumn(q, node, &table)) type = source->declared;
+      const jet::SchemaColumn* source = SourceColumn(q, node, &table);
+      if (source && !source->declared.empty()) type = source->declared;
     }
     if (!columns.empty()) columns += ", ";
     columns += BacktickQuoted(name);

@@ -4,6 +4,7 @@
 #include "db/sql/jet_schema.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -66,6 +67,12 @@ TEST_F(JetSchemaTest, JetDefinitionsKeepTypesTheBinderTellsApart) {
   }
   EXPECT_EQ(schema.Table("no_such_table"), nullptr);
   EXPECT_EQ(schema.Table("t")->Find("no_such_column"), nullptr);
+  // A counter's own step is kept with the table; the engine's step of 1 is no news.
+  Exec("create table stepped (id counter(5, 3), v text(5))");
+  EXPECT_EQ(schema.Table("STEPPED")->counter, "id");
+  EXPECT_EQ(schema.Table("stepped")->counterStep, 3);
+  EXPECT_EQ(schema.Table("t")->counter, "");
+  EXPECT_EQ(schema.Table("t")->counterStep, 1);
 }
 
 // A translation names the tables it read with their signatures; a cached
@@ -160,6 +167,31 @@ TEST_F(JetSchemaTest, APrefixLikeSearchesNumbersOnlyWhereTheColumnCanHoldThem) {
   EXPECT_EQ(Value("select count(*) from codes where code like '77%'"), "1");
   EXPECT_EQ(Value("select count(*) from codes where loose like '77%'"), "1");
   EXPECT_EQ(Value("select count(*) from codes where code like '7%'"), "2");
+}
+
+// A crosstab reads its pivot's values once while the file is unchanged: the
+// query made for them is used again.
+TEST_F(JetSchemaTest, ACrosstabReadsItsPivotValuesOncePerChangeOfTheFile) {
+  Exec("create table s (g text(5), p long, v long)");
+  Exec("insert into s values ('a', 1, 10), ('a', 2, 20), ('b', 2, 5)");
+  int distinctReads = 0;
+  sqlite3_trace_v2(
+      driver_->handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* count, void*, void* text) {
+        if (std::string_view(static_cast<const char*>(text)).starts_with("SELECT DISTINCT")) ++*static_cast<int*>(count);
+        return 0;
+      },
+      &distinctReads);
+  const std::string crosstab = "TRANSFORM Sum(v) SELECT g FROM s GROUP BY g PIVOT p";
+  ResultSet rs;
+  for (int run = 0; run < 3; ++run) driver_->Prepare(crosstab)->FetchAll(rs);
+  EXPECT_EQ(distinctReads, 1);
+  EXPECT_EQ(rs.columns.size(), 3u);
+  Exec("insert into s values ('b', 3, 1)");
+  driver_->Prepare(crosstab)->FetchAll(rs);
+  EXPECT_EQ(distinctReads, 2);
+  EXPECT_EQ(rs.columns.size(), 4u);
+  sqlite3_trace_v2(driver_->handle(), 0, nullptr, nullptr);
 }
 
 }  // namespace
