@@ -64,10 +64,9 @@ void AddMdbCommands(CLI::App& app, GlobalOptions& g) {
   auto file = std::make_shared<std::string>();
   auto tables = std::make_shared<std::string>();
   auto replace = std::make_shared<bool>(false);
-  import->add_option("file", *file, "the Access file")->required();
+  import->add_option("file", *file, "the Access file (Jet 3 texts in VESK_MDB_CHARSET: WIN1251, CP1252...)")->required();
   import->add_option("--tables", *tables, "T1,T2: only these tables (default: every user table)");
   import->add_flag("--replace", *replace, "replace target tables that exist (default: refuse them)");
-  import->footer("Jet 3 texts are read in VESK_MDB_CHARSET (default WIN1251; CP1252 for Western files).");
   import->callback([&g, file, tables, replace] {
     RequireFile(*file, "the Access file");
     std::unique_ptr<vesk::db::mdb::MdbFile> mdb;

@@ -301,4 +301,28 @@ TEST_F(NorthwindTest, SavedQueriesBecomeViewsOrAreListed) {
   EXPECT_FALSE(result_.foreignKeys.empty());
 }
 
+// Dates that mdb-export cannot show (it writes day 00 outside 1900-2099)
+// arrive as the OLE dates the file holds, before 1900 and up to 9999.
+class MdbDatesTest : public vesk::test::AppDirTest {};
+
+TEST_F(MdbDatesTest, DatesBeyondWhatMdbExportShowsArriveWhole) {
+  const MdbFile dates(AccessFile("datetest.mdb"), "WIN1251");
+  TADOConnection conn(kTargets[0].connectionString(appDir() / "dates"));
+  conn.Open();
+  vesk::store::ImportMdb(dates, conn, {});
+  vesk::db::ResultSet rs;
+  conn.driver().Prepare("SELECT IDCol, DateTimeCol FROM DateTest ORDER BY IDCol")->FetchAll(rs);
+  const struct {
+    int id;
+    const char* date;
+  } cases[] = {{1, "2021-12-02"}, {2, "9999-01-01"}, {3, "1898-01-01"}, {4, "0632-01-01"}};
+  ASSERT_EQ(rs.RowCount(), 6u);
+  for (const auto& c : cases) {
+    EXPECT_EQ(rs.Value(static_cast<std::size_t>(c.id - 1), 0).AsInt64(), c.id);
+    EXPECT_EQ(vesk::rtl::FormatDateTime("yyyy-mm-dd", rs.Value(static_cast<std::size_t>(c.id - 1), 1).AsDateTime()),
+              c.date)
+        << c.id;
+  }
+}
+
 }  // namespace
