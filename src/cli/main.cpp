@@ -10,6 +10,13 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build: Debian's PostgreSQL ODBC driver keeps a few blocks per
+// connection after it is closed; they are the driver's, not the tool's.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:psqlodbcw.so\nleak:psqlodbca.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   using namespace vesk::cli;
   GlobalOptions g;

@@ -9,6 +9,13 @@
 #include "db/connection.h"
 #include "db/connection_kinds.h"
 
+// Debian's PostgreSQL ODBC driver keeps a few blocks per connection after
+// SQLDisconnect and SQLFreeHandle; LeakSanitizer leaves them, the driver's,
+// out of its report. Here, since every test of a PostgreSQL database links
+// this file.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:psqlodbcw.so\nleak:psqlodbca.so\n"; }
+
 namespace vesk::test {
 namespace {
 
