@@ -22,6 +22,8 @@ packages=(
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
+  # Jet statements on a real PostgreSQL 15: a throwaway cluster (initdb, pg_ctl) and libpq
+  postgresql libpq-dev
   # archive tests: 7-Zip makes and opens WinZip AES archives as another program
   7zip
   # reading report exports back: PDF texts and pages, ODT and RTF through LibreOffice
