@@ -20,7 +20,7 @@ case "$action" in
     as_owner "$bin/initdb" -D "$dir/data" -U vesk --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
       { cat "$dir/initdb.log" >&2; exit 1; }
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off" start \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off -c jit=off" start \
       >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     ;;
   stop)
