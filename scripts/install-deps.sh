@@ -25,7 +25,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqliteodbc python3-aiosmtpd
   # the PostgreSQL kind: its ODBC driver, the throwaway server of its tests, and libpq for the
-  # raw figures of its benchmark
+  # raw figures of its benchmark and of the Jet
+  # statements' runs on PostgreSQL 15
   postgresql odbc-postgresql libpq-dev
   # archive tests: 7-Zip makes and opens WinZip AES archives as another program
   7zip

@@ -33,7 +33,8 @@ std::string_view TypeOfValue(jet::ValueType type) {
 
 bool JetTranslator::MakeTable(int query) {
   jet::Select& q = tree_.selects[static_cast<std::size_t>(query)];
-  if (schema_ == nullptr || !q.compound.empty()) return false;
+  // PostgreSQL: its printer's CREATE TABLE ... AS gives the types.
+  if (schema_ == nullptr || !q.compound.empty() || target_ == JetTarget::Postgres) return false;
   std::string columns;
   std::vector<std::string> names;
   for (const jet::SelectItem& item : q.items) {

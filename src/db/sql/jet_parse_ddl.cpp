@@ -86,6 +86,7 @@ std::string JetTranslator::CreateTable() {
   binder_.Bind();
   for (const jet::ColumnDef& c : table.columns) {
     if (c.type.kind != jet::ColumnType::Kind::Counter || (c.type.seed == 1 && c.type.step == 1)) continue;
+    if (target_ == JetTarget::Postgres) Unsupported("COUNTER(seed, step)");
     // The engine's counter goes on from the last number it gave, kept per
     // table in its sequence table: the seed is given as that last number.
     const std::string name = QuoteText(NameText(tokens_[table.name.token + 2 * (table.name.parts - 1)]));
@@ -363,6 +364,7 @@ std::string JetTranslator::Alter() {
 // ALTER COLUMN, and ADD COLUMN of a COUNTER: the table is made anew (a plan
 // the driver runs); the statement's own text is empty.
 std::string JetTranslator::AlterColumn(jet::AlterTable& alter) {
+  if (target_ == JetTarget::Postgres) Unsupported("remaking a table (ALTER COLUMN, ADD COLUMN of a COUNTER)");
   plan_ = std::make_shared<jet::Plan>();
   plan_->kind = jet::Plan::Kind::Rebuild;
   jet::TableRebuild& r = plan_->rebuild;

@@ -59,6 +59,9 @@ int JetTranslator::SelectQuery() {
   // whose fields are selected; on one table every row is already distinct.
   if (distinctRow && q.from.tables.size() > 1 && q.groupBy.empty()) {
     q.distinctRows = SelectedTables(q);
+    // Grouping by each record's rowid: PostgreSQL's ctid would not let the
+    // other selected columns through its GROUP BY.
+    if (!q.distinctRows.empty() && target_ == JetTarget::Postgres) Unsupported("DISTINCTROW over a join");
     q.distinct = q.distinctRows.empty();  // tables not known: the selected values decide
   }
 
@@ -227,6 +230,7 @@ void JetTranslator::Transform() {
   scope_ = outer;
   pos_ = end;
   binder_.Bind();
+  if (target_ == JetTarget::Postgres) Unsupported("TRANSFORM ... PIVOT (a crosstab)");
   plan_ = std::make_shared<jet::Plan>();
   plan_->kind = jet::Plan::Kind::Crosstab;
   plan_->crosstab = printer_.PrintCrosstab(query, aggregate, pivot, fixed);

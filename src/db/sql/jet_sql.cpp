@@ -63,8 +63,9 @@ TranslationCache& Cache() {
 JetTranslation Translate(std::string_view sql, JetTarget target, jet::JetSchema* schema) {
   JetTranslation out;
   switch (target) {
-    case JetTarget::Sqlite: {
-      JetTranslator translator(sql, schema);
+    case JetTarget::Sqlite:
+    case JetTarget::Postgres: {
+      JetTranslator translator(sql, schema, target);
       out.sql = translator.Translate();
       out.tablesRead = std::move(translator.TablesRead());
       out.definition = translator.IsDefinition();

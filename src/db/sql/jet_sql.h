@@ -20,8 +20,9 @@
 namespace vesk::db {
 
 // The text a Jet statement is printed into: one printer per target. None
-// passes statements as written (a server that reads its own SQL).
-enum class JetTarget : char { None = 'n', Sqlite = 's' };
+// passes statements as written (a server that reads its own SQL); Postgres
+// needs the library's functions there (EnsurePostgresJetFunctions).
+enum class JetTarget : char { None = 'n', Sqlite = 's', Postgres = 'p' };
 
 // The text of one Jet statement for `target`. DbError(Statement) naming the
 // construct for a form the target does not support or a statement that does

@@ -19,7 +19,7 @@ void SqlitePrinter::PrintIndexColumns(const std::vector<IndexColumn>& columns, s
   out += '(';
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) out += ", ";
-    AppendName(tree_.Token(columns[i].token), out);
+    PrintNameToken(tree_.Token(columns[i].token), out);
     if (columns[i].direction == OrderTerm::Direction::Desc) out += " DESC";
     else if (columns[i].direction == OrderTerm::Direction::Asc) out += " ASC";
   }
@@ -49,17 +49,17 @@ void SqlitePrinter::PrintColumnType(const ColumnType& type, std::string& out) co
 }
 
 void SqlitePrinter::PrintColumn(const ColumnDef& column, std::string& out) const {
-  AppendName(tree_.Token(column.name), out);
+  PrintNameToken(tree_.Token(column.name), out);
   out += ' ';
   PrintColumnType(column.type, out);
   const bool counter = column.type.kind == ColumnType::Kind::Counter;
   if (column.type.kind == ColumnType::Kind::Text || column.type.kind == ColumnType::Kind::Memo)
-    out.append(" COLLATE ").append(kJetCollation);
+    out.append(" COLLATE ").append(ColumnCollation());
   const auto named = [&](const ColumnConstraint& c) {
     out += ' ';
     if (c.name == 0) return;
     out += "CONSTRAINT ";
-    AppendName(tree_.Token(c.name), out);
+    PrintNameToken(tree_.Token(c.name), out);
     out += ' ';
   };
   using Kind = ColumnConstraint::Kind;
@@ -89,7 +89,7 @@ void SqlitePrinter::PrintColumn(const ColumnDef& column, std::string& out) const
         break;
       case Kind::Collate:
         out += " COLLATE ";
-        AppendName(tree_.Token(c.token), out);
+        PrintNameToken(tree_.Token(c.token), out);
         break;
       case Kind::Word: out.append(1, ' ').append(tree_.Token(c.token).text); break;
     }
@@ -118,12 +118,12 @@ std::string SqlitePrinter::PrintCreateTable(const CreateTable& table) const {
     const TableConstraint& c = table.constraints[item.index];
     if (c.name != 0) {
       out += "CONSTRAINT ";
-      AppendName(tree_.Token(c.name), out);
+      PrintNameToken(tree_.Token(c.name), out);
       out += ' ';
     }
     if (c.kind == TableConstraint::Kind::AsWritten) {
       for (const auto& [token, name] : c.written) {
-        if (name) AppendName(tree_.Token(token), out);
+        if (name) PrintNameToken(tree_.Token(token), out);
         else out += tree_.Token(token).text;
         out += ' ';
       }
@@ -145,7 +145,7 @@ std::string SqlitePrinter::PrintCreateIndex(const CreateIndex& index) const {
   PrintIndexColumns(index.columns, out);
   if (index.where != kNoNode) {
     out += " WHERE ";
-    Print(index.where, out);
+    PrintCondition(index.where, out);
   }
   return out;
 }
@@ -155,7 +155,7 @@ std::string SqlitePrinter::PrintCreateView(const CreateView& view) const {
   PrintQualified(view.name, out);
   for (std::size_t i = 0; i < view.columns.size(); ++i) {
     out += i == 0 ? " (" : ", ";
-    AppendName(tree_.Token(view.columns[i]), out);
+    PrintNameToken(tree_.Token(view.columns[i]), out);
   }
   if (!view.columns.empty()) out += ')';
   out += " AS ";
@@ -176,7 +176,7 @@ std::string SqlitePrinter::PrintAlterTable(const AlterTable& alter) const {
   switch (alter.kind) {
     case AlterTable::Kind::AddUnique:
       out = "CREATE UNIQUE INDEX ";
-      AppendName(tree_.Token(alter.name), out);
+      PrintNameToken(tree_.Token(alter.name), out);
       out += " ON ";
       PrintQualified(alter.table, out);
       out += ' ';
@@ -184,7 +184,7 @@ std::string SqlitePrinter::PrintAlterTable(const AlterTable& alter) const {
       return out;
     case AlterTable::Kind::DropConstraint:
       out = "DROP INDEX ";
-      AppendName(tree_.Token(alter.name), out);
+      PrintNameToken(tree_.Token(alter.name), out);
       return out;
     case AlterTable::Kind::AddColumn:
     case AlterTable::Kind::DropColumn:
@@ -195,7 +195,7 @@ std::string SqlitePrinter::PrintAlterTable(const AlterTable& alter) const {
   PrintQualified(alter.table, out);
   if (alter.kind == AlterTable::Kind::DropColumn) {
     out += " DROP COLUMN ";
-    AppendName(tree_.Token(alter.name), out);
+    PrintNameToken(tree_.Token(alter.name), out);
   } else {
     out += " ADD COLUMN ";
     PrintColumn(alter.column, out);

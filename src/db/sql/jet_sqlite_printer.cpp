@@ -31,13 +31,13 @@ void SqlitePrinter::PrintValue(NodeId id, std::string& out) const {
 // A value joined by '&': a date reads as its date text, as Jet writes a Date.
 void SqlitePrinter::PrintJoined(NodeId id, std::string& out) const {
   if (tree_[id].type != ValueType::Date) return PrintValue(id, out);
-  out += "jet_format(";
+  out.append(FunctionPrefix()).append("format(");
   PrintValue(id, out);
   out += ", 'General Date')";
 }
 
 void SqlitePrinter::Function(std::string_view name, NodeId a, NodeId b, std::string& out) const {
-  out.append("jet_").append(name).append(1, '(');
+  out.append(FunctionPrefix()).append(name).append(1, '(');
   PrintValue(a, out);
   out += ", ";
   PrintValue(b, out);
@@ -105,7 +105,7 @@ void SqlitePrinter::Print(NodeId id, std::string& out) const {
       return;
     case ExprKind::Not:
       out += "(NOT ";
-      Print(node.a, out);
+      PrintCondition(node.a, out);
       out += ')';
       return;
     case ExprKind::Binary:
@@ -153,9 +153,9 @@ void SqlitePrinter::PrintName(const ExprNode& node, std::string& out) const {
 void SqlitePrinter::Around(const ExprNode& node, std::string_view open, std::string_view middle,
                            std::string_view close, std::string& out) const {
   out += open;
-  Print(node.a, out);
+  PrintCondition(node.a, out);
   out += middle;
-  Print(node.b, out);
+  PrintCondition(node.b, out);
   out += close;
 }
 
@@ -172,7 +172,7 @@ void SqlitePrinter::PrintBinary(const ExprNode& node, std::string& out) const {
     case BinaryOp::Xor:
       return Around(node, "(((", ") <> 0) <> ((", ") <> 0))", out);
     case BinaryOp::Cat:  // Null counts as an empty text (Null & Null is Null)
-      out += "jet_cat(";
+      out.append(FunctionPrefix()).append("cat(");
       PrintJoined(node.a, out);
       out += ", ";
       PrintJoined(node.b, out);
@@ -212,13 +212,13 @@ void SqlitePrinter::PrintCompare(const ExprNode& node, std::string& out) const {
   out += '(';
   PrintValue(node.a, out);
   out.append(1, ' ').append(op).append(1, ' ');
-  if (node.collate) AppendCollated(Value(node.b), out);
+  if (node.collate) PrintCollated(Value(node.b), out);
   else PrintValue(node.b, out);
   out += ')';
 }
 
 void SqlitePrinter::PrintCompared(const ExprNode& node, std::string& out) const {
-  if (node.collate) AppendCollated(Value(node.a), out);
+  if (node.collate) PrintCollated(Value(node.a), out);
   else PrintValue(node.a, out);
 }
 
@@ -254,7 +254,7 @@ void SqlitePrinter::PrintMembership(const ExprNode& node, std::string& out) cons
 // separately when the prefix starts like a number and the column may hold
 // numbers.
 void SqlitePrinter::PrintLike(const ExprNode& node, std::string& out) const {
-  std::string test = "jet_like(";
+  std::string test = std::string(FunctionPrefix()) + "like(";
   Print(node.a, test);
   test += ", ";
   Print(node.b, test);
@@ -306,7 +306,8 @@ void SqlitePrinter::PrintCall(const ExprNode& node, std::string& out) const {
   // Values are Jet's values; the conditions of IIf and Switch stay conditions.
   const auto arg = [&](std::uint32_t i, std::string& to) {
     const bool condition = (iif && i == 0) || (switchCall && i % 2 == 0) || isNull;
-    if (condition) Print(tree_.Item(node, i), to);
+    if (condition && !isNull) PrintCondition(tree_.Item(node, i), to);
+    else if (condition) Print(tree_.Item(node, i), to);
     else PrintValue(tree_.Item(node, i), to);
   };
   const auto args = [&](std::string& to) {
@@ -343,7 +344,7 @@ void SqlitePrinter::PrintCall(const ExprNode& node, std::string& out) const {
     arg(0, out);
     out += " IS NULL))";
   } else if (node.number > 0) {  // one of Jet's functions, registered as jet_<name>
-    out += "jet_";
+    out += FunctionPrefix();
     for (char c : name) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     out += '(';
     args(out);

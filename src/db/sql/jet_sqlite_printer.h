@@ -12,6 +12,7 @@
 
 #include "db/sql/jet_plan.h"
 #include "db/sql/jet_tree.h"
+#include "db/sql/sql_text.h"
 
 namespace vesk::db {
 // The collation of text columns and text comparisons: letter case ignored for
@@ -24,15 +25,22 @@ namespace vesk::db::jet {
 // The join's word (INNER, LEFT...); "" for the first table and a comma.
 std::string_view JoinWord(JoinKind join);
 
+// Another engine's printer derives from this one and changes the forms its
+// engine reads otherwise (the protected hooks below); the walk stays here.
 class SqlitePrinter {
  public:
   explicit SqlitePrinter(const ExprTree& tree) : tree_(tree) {}
+  virtual ~SqlitePrinter() = default;
+  SqlitePrinter(const SqlitePrinter&) = delete;
+  SqlitePrinter& operator=(const SqlitePrinter&) = delete;
 
   // The expression as SQLite text; a condition stays a condition (so its
   // column keeps its index).
-  void Print(NodeId id, std::string& out) const;
+  virtual void Print(NodeId id, std::string& out) const;
   // The same where a value is read: a condition gives Jet's True (-1) or False (0).
-  void PrintValue(NodeId id, std::string& out) const;
+  virtual void PrintValue(NodeId id, std::string& out) const;
+  // The same where a condition is tested (WHERE, ON, NOT, AND, IIf...).
+  virtual void PrintCondition(NodeId id, std::string& out) const { Print(id, out); }
   std::string Sql(NodeId id) const {
     std::string out;
     Print(id, out);
@@ -47,14 +55,14 @@ class SqlitePrinter {
   void PrintSelect(int index, std::string& out) const;
   std::string PrintInsert(const Insert& insert) const;
   std::string PrintUpdate(const Update& update) const;
-  std::string PrintDelete(const Delete& del) const;
+  virtual std::string PrintDelete(const Delete& del) const;
   void PrintQualified(NameRef name, std::string& out) const;
   // TRANSFORM `aggregate` (a call) over the query `index`, PIVOT `pivot`
   // [IN `fixed`] (jet_sqlite_crosstab.cpp).
   Crosstab PrintCrosstab(int index, NodeId aggregate, NodeId pivot, const std::vector<NodeId>& fixed) const;
 
   // Definitions (jet_sqlite_definitions.cpp).
-  std::string PrintCreateTable(const CreateTable& table) const;
+  virtual std::string PrintCreateTable(const CreateTable& table) const;
   std::string PrintCreateIndex(const CreateIndex& index) const;
   std::string PrintCreateView(const CreateView& view) const;
   std::string PrintDrop(const Drop& drop) const;
@@ -72,25 +80,45 @@ class SqlitePrinter {
   // One name as SQLite reads it: a word or a [name]/`name` token.
   static void AppendName(const JetToken& token, std::string& out);
 
- private:
+ protected:
+  // ---- the forms another engine's printer changes
+  // One name token (a table's, a column's, an index's) as the engine reads it.
+  virtual void PrintNameToken(const JetToken& token, std::string& out) const { AppendName(token, out); }
+  // An alias, a column's name in the result: kept as written.
+  virtual void PrintAliasText(std::string_view name, std::string& out) const { out += BacktickQuoted(name); }
+  // `sql` compared as a text without regard to letter case.
+  virtual void PrintCollated(std::string_view sql, std::string& out) const { AppendCollated(sql, out); }
+  // The collation text columns are declared with.
+  virtual std::string_view ColumnCollation() const { return kJetCollation; }
+  // What names the functions the engine has for Jet's operators and VBA functions.
+  virtual std::string_view FunctionPrefix() const { return "jet_"; }
+  // What follows "(query)" where a query reads from a query of its own.
+  virtual std::string DerivedAlias() const { return {}; }
+  // ASC or DESC of an ORDER BY term.
+  virtual void PrintDirection(OrderTerm::Direction direction, std::string& out) const {
+    if (direction == OrderTerm::Direction::Desc) out += " DESC";
+    else if (direction == OrderTerm::Direction::Asc) out += " ASC";
+  }
+  virtual void PrintBinary(const ExprNode& node, std::string& out) const;
+  virtual void PrintLike(const ExprNode& node, std::string& out) const;
+  virtual void PrintCall(const ExprNode& node, std::string& out) const;
+  virtual void PrintColumnType(const ColumnType& type, std::string& out) const;
+  virtual void PrintTop(const Select& q, const std::string& items, const std::string& core,
+                        std::string& out) const;
+  virtual void PrintTable(const TableRef& table, std::string& out) const;
+
   void PrintName(const ExprNode& node, std::string& out) const;
-  void PrintBinary(const ExprNode& node, std::string& out) const;
   void PrintCompare(const ExprNode& node, std::string& out) const;
   void PrintJoined(NodeId id, std::string& out) const;
-  void PrintLike(const ExprNode& node, std::string& out) const;
   void PrintMembership(const ExprNode& node, std::string& out) const;
   void PrintCase(const ExprNode& node, std::string& out) const;
-  void PrintCall(const ExprNode& node, std::string& out) const;
   // The left side of a comparison, BETWEEN or IN: collated when texts compare.
   void PrintCompared(const ExprNode& node, std::string& out) const;
-  void PrintColumnType(const ColumnType& type, std::string& out) const;
   void PrintSelectItems(const Select& q, std::string& out) const;
   std::string PrintCore(const Select& q, bool grouped) const;
   std::string PrintOrderBy(const Select& q) const;
-  void PrintTop(const Select& q, const std::string& items, const std::string& core, std::string& out) const;
   void PrintBranch(int index, std::string& out) const;
   void PrintAlias(Alias alias, std::string& out) const;
-  void PrintTable(const TableRef& table, std::string& out) const;
   void PrintFrom(const FromClause& from, std::string& out) const;
   void PrintTextKey(NodeId id, std::string& out) const;  // collated when a text: GROUP BY, ORDER BY
   void Function(std::string_view name, NodeId a, NodeId b, std::string& out) const;

@@ -23,7 +23,7 @@ std::string_view JoinWord(JoinKind join) {
 void SqlitePrinter::PrintQualified(NameRef name, std::string& out) const {
   for (std::uint32_t i = 0; i < name.parts; ++i) {
     if (i > 0) out += '.';
-    AppendName(tree_.Token(name.token + 2 * i), out);
+    PrintNameToken(tree_.Token(name.token + 2 * i), out);
   }
 }
 
@@ -31,7 +31,7 @@ void SqlitePrinter::PrintAlias(Alias alias, std::string& out) const {
   if (!alias.present()) return;
   out += " AS ";
   const JetToken& t = tree_.Token(alias.token);
-  out += t.kind == JetTokenKind::Word ? BacktickQuoted(t.text) : BacktickQuoted(UnquoteSqlSection(t.text));
+  PrintAliasText(t.kind == JetTokenKind::Word ? std::string(t.text) : UnquoteSqlSection(t.text), out);
 }
 
 void SqlitePrinter::PrintTable(const TableRef& table, std::string& out) const {
@@ -39,6 +39,7 @@ void SqlitePrinter::PrintTable(const TableRef& table, std::string& out) const {
     out += '(';
     PrintSelect(table.select, out);
     out += ')';
+    if (!table.alias.present()) out += DerivedAlias();
   } else {
     PrintQualified(table.name, out);
   }
@@ -53,7 +54,7 @@ void SqlitePrinter::PrintFrom(const FromClause& from, std::string& out) const {
       case FromClause::Piece::Table: PrintTable(from.tables[item.index], out); break;
       case FromClause::Piece::On:
         out += " ON ";
-        Print(item.index, out);
+        PrintCondition(item.index, out);
         break;
       case FromClause::Piece::Join: {
         const auto join = static_cast<JoinKind>(item.index);
@@ -66,7 +67,7 @@ void SqlitePrinter::PrintFrom(const FromClause& from, std::string& out) const {
 }
 
 void SqlitePrinter::PrintTextKey(NodeId id, std::string& out) const {
-  if (tree_[id].type == ValueType::Text && !tree_[id].declared) AppendCollated(Sql(id), out);
+  if (tree_[id].type == ValueType::Text && !tree_[id].declared) PrintCollated(Sql(id), out);
   else Print(id, out);
 }
 
@@ -77,7 +78,7 @@ void SqlitePrinter::PrintSelectItems(const Select& q, std::string& out) const {
     if (item.kind == SelectItem::Kind::All) {
       out += '*';
     } else if (item.kind == SelectItem::Kind::TableAll) {
-      AppendName(tree_.Token(item.token), out);
+      PrintNameToken(tree_.Token(item.token), out);
       out += ".*";
     } else {
       const std::size_t start = out.size();
@@ -87,7 +88,8 @@ void SqlitePrinter::PrintSelectItems(const Select& q, std::string& out) const {
       } else if (tree_[item.value].kind != ExprKind::Column && std::string_view(out).substr(start) != item.source) {
         // SQLite names an expression by its text: the name stays the one the
         // statement was written with.
-        out.append(" AS ").append(BacktickQuoted(item.source));
+        out += " AS ";
+        PrintAliasText(item.source, out);
       }
     }
   }
@@ -117,8 +119,7 @@ void SqlitePrinter::PrintTop(const Select& q, const std::string& items, const st
     }
     if (i > 0) order += ", ";
     order += key;
-    if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
-    else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
+    PrintDirection(term.direction, order);
   }
   const std::string source = q.distinct ? " FROM (SELECT DISTINCT " + items + keys + core + ")" : core;
   const std::string top(q.top);
@@ -134,7 +135,7 @@ void SqlitePrinter::PrintBranch(int index, std::string& out) const {
   if (tree_.selects[static_cast<std::size_t>(index)].top.empty()) return PrintSelect(index, out);
   out += "SELECT * FROM (";
   PrintSelect(index, out);
-  out += ')';
+  out.append(1, ')').append(DerivedAlias());
 }
 
 // FROM and WHERE; GROUP BY and HAVING when `grouped`.
@@ -146,7 +147,7 @@ std::string SqlitePrinter::PrintCore(const Select& q, bool grouped) const {
   }
   if (q.where != kNoNode) {
     core += " WHERE ";
-    Print(q.where, core);
+    PrintCondition(q.where, core);
   }
   if (!grouped) return core;
   for (std::size_t i = 0; i < q.groupBy.size(); ++i) {
@@ -163,7 +164,7 @@ std::string SqlitePrinter::PrintCore(const Select& q, bool grouped) const {
   }
   if (q.having != kNoNode) {
     core += " HAVING ";
-    Print(q.having, core);
+    PrintCondition(q.having, core);
   }
   return core;
 }
@@ -176,8 +177,7 @@ std::string SqlitePrinter::PrintOrderBy(const Select& q) const {
     const OrderTerm& term = q.orderBy[i];
     if (tree_[term.value].type == ValueType::Text && !tree_[term.value].declared) PrintTextKey(term.value, order);
     else PrintValue(term.value, order);
-    if (term.direction == OrderTerm::Direction::Desc) order += " DESC";
-    else if (term.direction == OrderTerm::Direction::Asc) order += " ASC";
+    PrintDirection(term.direction, order);
   }
   return order;
 }
@@ -194,7 +194,7 @@ void SqlitePrinter::PrintSelect(int index, std::string& out) const {
   if (!q.compound.empty() && !q.top.empty()) {
     // The first branch's own TOP, inside a query of its own.
     PrintTop(q, items, core, query);
-    query = "SELECT * FROM (" + query + ")";
+    query = "SELECT * FROM (" + query + ")" + DerivedAlias();
   }
   for (const auto& [op, branch] : q.compound) {
     query += op == SetOp::Union      ? " UNION "
@@ -275,12 +275,12 @@ std::string SqlitePrinter::PrintUpdate(const Update& update) const {
   out += " SET ";
   for (std::size_t i = 0; i < update.sets.size(); ++i) {
     if (i > 0) out += ", ";
-    AppendName(tree_.Token(update.sets[i].first), out);
+    PrintNameToken(tree_.Token(update.sets[i].first), out);
     out += " = ";
     PrintValue(update.sets[i].second, out);
   }
   std::string where;
-  if (update.where != kNoNode) Print(update.where, where);
+  if (update.where != kNoNode) PrintCondition(update.where, where);
   if (tables.size() > 1) {
     // The other tables of the inner join become the FROM of SQLite's UPDATE,
     // their join conditions part of the WHERE.
@@ -291,7 +291,7 @@ std::string SqlitePrinter::PrintUpdate(const Update& update) const {
       PrintTable(tables[i], out);
       if (tables[i].on == kNoNode) continue;
       if (!conditions.empty()) conditions += " AND ";
-      Print(tables[i].on, conditions);
+      PrintCondition(tables[i].on, conditions);
     }
     if (!conditions.empty()) where = where.empty() ? conditions : conditions + " AND " + where;
   }
@@ -304,7 +304,7 @@ std::string SqlitePrinter::PrintDelete(const Delete& del) const {
   std::string where;
   if (del.where != kNoNode) {
     where = " WHERE ";
-    Print(del.where, where);
+    PrintCondition(del.where, where);
   }
   std::string out = "DELETE FROM ";
   if (tables.size() == 1 && tables.front().select < 0) {

@@ -23,8 +23,14 @@ std::string JetTranslator::NameText(const JetToken& t) {
   return t.kind == JetTokenKind::Word ? std::string(t.text) : UnquoteSqlSection(t.text);
 }
 
-JetTranslator::JetTranslator(std::string_view sql, jet::JetSchema* schema)
-    : sql_(sql), tokens_(LexJet(sql)), schema_(schema) {
+JetTranslator::JetTranslator(std::string_view sql, jet::JetSchema* schema, JetTarget target)
+    : sql_(sql),
+      tokens_(LexJet(sql)),
+      schema_(schema),
+      target_(target),
+      ownPrinter_(target == JetTarget::Postgres ? std::make_unique<jet::PostgresPrinter>(tree_)
+                                                : std::make_unique<jet::SqlitePrinter>(tree_)),
+      printer_(*ownPrinter_) {
   tree_.tokens = &tokens_;
 }
 
@@ -52,8 +58,8 @@ void JetTranslator::Fail(const std::string& what) const {
 }
 
 void JetTranslator::Unsupported(const std::string& construct) const {
-  throw DbError(ErrorCategory::Statement,
-                "Jet SQL: " + construct + " is not supported on the embedded database");
+  throw DbError(ErrorCategory::Statement, "Jet SQL: " + construct + " is not supported on " +
+                                              (target_ == JetTarget::Postgres ? "PostgreSQL" : "the embedded database"));
 }
 
 std::string JetTranslator::Verbatim() {
@@ -184,7 +190,7 @@ std::string JetTranslator::Translate() {
       ExpectWord("plan");
       out += "QUERY PLAN ";
     }
-    JetTranslator inner(sql_.substr(Peek().offset), schema_);
+    JetTranslator inner(sql_.substr(Peek().offset), schema_, target_);
     out += inner.Translate();
     read_ = std::move(inner.read_);
     return out;

@@ -13,6 +13,8 @@
 #include "db/sql/jet_binder.h"
 #include "db/sql/jet_lexer.h"
 #include "db/sql/jet_plan.h"
+#include "db/sql/jet_postgres_printer.h"
+#include "db/sql/jet_sql.h"
 #include "db/sql/jet_sqlite_printer.h"
 #include "db/sql/jet_tree.h"
 
@@ -21,8 +23,9 @@ namespace vesk::db {
 class JetTranslator {
  public:
   // `schema`, when not null, gives the declared types of the tables the
-  // statement names.
-  explicit JetTranslator(std::string_view sql, jet::JetSchema* schema = nullptr);
+  // statement names; `target` the engine the statement is printed for.
+  explicit JetTranslator(std::string_view sql, jet::JetSchema* schema = nullptr,
+                         JetTarget target = JetTarget::Sqlite);
   std::string Translate();
   // The tables whose declared types the translation read.
   std::vector<jet::SchemaDependency>& TablesRead() { return read_; }
@@ -196,7 +199,9 @@ class JetTranslator {
   std::vector<jet::SchemaDependency> read_;
   std::shared_ptr<jet::Plan> plan_;
   jet::Binder binder_{tree_, declared_, schema_, read_};
-  jet::SqlitePrinter printer_{tree_};
+  JetTarget target_;
+  std::unique_ptr<jet::SqlitePrinter> ownPrinter_;
+  jet::SqlitePrinter& printer_;
 };
 
 }  // namespace vesk::db

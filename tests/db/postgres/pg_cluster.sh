@@ -7,6 +7,7 @@
 # really send one. PostgreSQL refuses to run as root: as root the cluster
 # belongs to an unprivileged user (VESK_TEST_PG_OS_USER, default nobody).
 # Durability is off (fsync, synchronous commit): the data dies with the run.
+# JIT is off: the tests' queries are tiny.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -59,6 +60,7 @@ synchronous_commit = off
 full_page_writes = off
 max_connections = 200
 shared_buffers = 64MB
+jit = off
 EOF
     as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null ||
       { cat "$folder/server.log" >&2; exit 1; }

@@ -1,0 +1,55 @@
+#include "db/sql/postgres_jet_setup.h"
+
+#include <charconv>
+
+#include "db/sql/postgres_jet_sql.h"
+
+namespace vesk::db {
+namespace {
+
+constexpr std::string_view kVersionMark = "-- vesk_jet version ";
+
+int ParseVersion(std::string_view text) {
+  int version = 0;
+  std::from_chars(text.data(), text.data() + text.size(), version);
+  return version;
+}
+
+}  // namespace
+
+std::string_view PostgresJetSql() { return kPostgresJetSql; }
+
+int PostgresJetVersion() {
+  static const int version = [] {
+    const std::string_view sql = PostgresJetSql();
+    return sql.starts_with(kVersionMark) ? ParseVersion(sql.substr(kVersionMark.size())) : 0;
+  }();
+  return version;
+}
+
+int InstalledPostgresJetVersion(SqlSession& session) {
+  if (session.QueryText("SELECT to_regprocedure('vesk_jet.version()') IS NOT NULL") != "t") return 0;
+  const std::optional<std::string> version = session.QueryText("SELECT vesk_jet.version()");
+  return version ? ParseVersion(*version) : 0;
+}
+
+bool EnsurePostgresJetFunctions(SqlSession& session) {
+  if (InstalledPostgresJetVersion(session) >= PostgresJetVersion()) return false;
+  session.Execute("BEGIN");
+  try {
+    session.Execute("SELECT pg_advisory_xact_lock(hashtext('vesk_jet setup'))");
+    // Another workstation may have installed them while this one waited.
+    const bool install = InstalledPostgresJetVersion(session) < PostgresJetVersion();
+    if (install) session.Execute(PostgresJetSql());
+    session.Execute("COMMIT");
+    return install;
+  } catch (...) {
+    try {
+      session.Execute("ROLLBACK");
+    } catch (...) {  // the first failure is the one to report
+    }
+    throw;
+  }
+}
+
+}  // namespace vesk::db
