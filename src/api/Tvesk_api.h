@@ -40,7 +40,6 @@ class HashLibraryShare;
 }
 class TList;
 class vesk_api_025;
-class vesk_api_032;
 
 /// The API object: everything a calculation module asks of the library.
 ///
