@@ -81,6 +81,8 @@ std::vector<JetCase> JetExpressionCases(const std::string& access) {
       {"comparison", "select count(*) from person where active <> False", "3"},
       {"comparison", "select count(*) from person where active = 0", "2"},
       {"comparison", "select count(*) from person where True = active", "3"},
+      // Access's words for True and False.
+      {"comparison", "select count(*) & '|' & sum(IIf(active = No, 1, 0)) from person where active = Yes", "3|0"},
       {"like", "select count(*) from person where name like 'иван%'", "2"},
       {"like", "select count(*) from person where name like '[ИП]%'", "3"},
       {"like", "select count(*) from person where name like '[!И]%'", "3"},
@@ -277,6 +279,11 @@ std::vector<JetStep> JetStatementSteps() {
       {"yes/no", "update flags set f = Null where n = 6", "select count(*) & '|' & count(f) from flags", "7|6"},
       {"yes/no", "insert into flags (f, n) values (Null, 7)", "select count(*) from flags where f = True", "5"},
       {"yes/no", "select 1", "select IIf(f, 'T', 'F') & IIf(f = True, 'T', 'F') & f from flags where n = 3", "TT2"},
+      {"yes/no", "update flags set f = Yes where n = 7", "select count(*) from flags where f = Yes", "6"},
+      // A column named No is the column, not False.
+      {"yes/no", "create table numbered (id long, no long)", "select count(*) from numbered", "0"},
+      {"yes/no", "insert into numbered values (1, 7)", "select no & '|' & (no = 7) from numbered where no > 0",
+       "7|-1"},
       // The last counter value this connection inserted.
       {"identity", "insert into flags (f, n) values (0, 9)", "select @@IDENTITY", "9"},
       {"identity", "insert into person (name) values ('Новиков')", "select @@identity", "6",

@@ -118,6 +118,25 @@ const SchemaColumn* Binder::FindColumn(const ExprNode& node) {
   return nullptr;
 }
 
+// Access writes Yes and No for True and False. A bare name is one
+// of them only when no table of the statement has such a column; while a
+// table's columns are unknown (a derived table, no schema), it stays a name.
+std::optional<bool> Binder::YesNoConstant(const ExprNode& node) {
+  if (node.count != 1) return std::nullopt;
+  const JetToken& t = tree_.Token(node.token);
+  if (t.kind != JetTokenKind::Word) return std::nullopt;
+  bool truth = false;
+  if (SameAsciiName(t.text, "yes"))
+    truth = true;
+  else if (!SameAsciiName(t.text, "no"))
+    return std::nullopt;
+  const std::string name(t.text);
+  for (int scope = node.scope; scope >= 0; scope = tree_.scopes[static_cast<std::size_t>(scope)].parent)
+    for (const ScopeTable& table : Tables(scope))
+      if (table.columns == nullptr || table.columns->Find(name) != nullptr) return std::nullopt;
+  return truth;
+}
+
 void Binder::ResolveDeclared(ExprNode& node) {
   if (declared_.empty() || node.count != 1) return;
   const JetToken& t = tree_.Token(node.token);
@@ -158,6 +177,11 @@ void Binder::BindNode(ExprNode& node) {
       ResolveDeclared(node);
       node.type = Unknown;
       if (node.kind != ExprKind::Column) return;
+      if (const std::optional<bool> truth = YesNoConstant(node)) {
+        node.kind = *truth ? ExprKind::True : ExprKind::False;
+        node.type = Number;
+        return;
+      }
       if (const SchemaColumn* c = FindColumn(node)) {
         node.type = c->type;
         node.declared = true;

@@ -51,6 +51,7 @@ class Binder {
   void BindNode(ExprNode& node);
   void BindCall(ExprNode& node);
   void ResolveDeclared(ExprNode& node);
+  std::optional<bool> YesNoConstant(const ExprNode& node);
   void BindTruth(ExprNode& node);
   std::optional<bool> LiteralTruth(NodeId id) const;
   const SchemaColumn* FindColumn(const ExprNode& node);
