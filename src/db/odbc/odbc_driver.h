@@ -29,6 +29,7 @@
 #include "db/driver.h"
 #include "db/odbc/odbc_dbms.h"
 #include "db/odbc/odbc_handle.h"
+#include "db/odbc/odbc_statement_cache.h"
 
 namespace vesk::db {
 
@@ -56,6 +57,9 @@ class OdbcDriver final : public Driver {
   // The column names of `table` in order (SQLColumns), for base-column checks.
   std::vector<std::string> TableColumns(const std::string& table);
   const OdbcHandle& connection() const { return dbc_; }
+  // Takes back a statement whose user is done with it, for the next user of
+  // its text.
+  void KeepStatement(PreparedOdbcStatement statement) { cache_.Keep(std::move(statement)); }
 
  private:
   // Connects dbc_ (a fresh handle) with `odbc`.
@@ -76,6 +80,7 @@ class OdbcDriver final : public Driver {
   OdbcDbms dbms_ = OdbcDbms::Other;
   bool row_id_ = false;  // the rowid and last_insert_rowid() are offered
   std::string quote_;
+  OdbcStatementCache cache_{32};
 };
 
 }  // namespace vesk::db

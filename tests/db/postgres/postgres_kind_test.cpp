@@ -155,5 +155,36 @@ TEST_F(PostgresKindTest, CursorsEditRowsFoundByTheirValues) {
   }
 }
 
+// Statements stay prepared between runs; a change of their table, made here
+// or by another workstation, shows at the next run.
+TEST_F(PostgresKindTest, KeptStatementsFollowChangesOfTheirTables) {
+  Exec("create table kept (id integer, name varchar(20))");
+  Exec("insert into kept values (1,'один')");
+  const auto columns = [&] {
+    auto q = Cursor("select * from kept");
+    return &*q == nullptr ? -1 : q->FieldCount();
+  };
+  EXPECT_EQ(columns(), 2);
+  EXPECT_EQ(columns(), 2);  // the statement prepared by the first run
+
+  vesk_api_032 other(17, nullptr, false, HostCallback(), nullptr, nullptr);
+  const TestDatabase& d = CurrentTestDatabase();
+  int err = -1;
+  other.BuildConnectionString(err, d.kind, d.server, d.user, d.password, d.database);
+  other.dbConnect(err);
+  ASSERT_API_OK(other, err);
+  other.dbExecuteQuery(err, "alter table kept add column note integer default 7");
+  ASSERT_API_OK(other, err);
+  {
+    auto q = Cursor("select * from kept");
+    ASSERT_NE(&*q, nullptr);
+    ASSERT_EQ(q->FieldCount(), 3);
+    EXPECT_EQ(q->FieldByName("note").AsInteger(), 7);
+    EXPECT_EQ(q->FieldByName("name").AsString(), "один");
+  }
+  Exec("alter table kept drop column note");
+  EXPECT_EQ(columns(), 2);
+}
+
 }  // namespace
 }  // namespace vesk::test
