@@ -10,6 +10,7 @@
 #include "db/connection.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
+#include "rtl/date_time.h"
 #include "store/store_test_support.h"
 #include "support/api_fixture.h"
 
@@ -152,6 +153,48 @@ TEST_F(PostgresKindTest, CursorsEditRowsFoundByTheirValues) {
     EXPECT_ANY_THROW(q->Post());
     q->Cancel();
     EXPECT_EQ(api_->dbGetStringFromQuery(err, std::string("select name from ") + t.name + " where id=3", 0), "чужое");
+  }
+}
+
+// Texts arrive as the server's own UTF-8, long ones in pieces; dates and
+// date-times as OLE dates to the millisecond, times as times of day.
+TEST_F(PostgresKindTest, ValuesArriveWhole) {
+  const std::string longText = [] {
+    std::string t;
+    for (int i = 0; t.size() < 30000; ++i) t += "Ёж" + std::to_string(i) + " ";
+    return t;
+  }();
+  struct {
+    std::string sql;
+    std::string text;
+  } texts[] = {
+      {"select 'Ёлка и ёж'::text", "Ёлка и ёж"},
+      {"select 'ab'::char(4)", "ab  "},
+      {"select 'Щука'::varchar(10)", "Щука"},
+      {"select '" + longText + "'::text", longText},
+  };
+  int err = 0;
+  for (const auto& t : texts) {
+    const std::string read = api_->dbGetStringFromQuery(err, t.sql, 0);
+    EXPECT_TRUE(read == t.text) << t.sql.substr(0, 40) << ": " << read.size() << " bytes, "
+                                << read.substr(0, 40) << "... expected " << t.text.size() << " first difference at "
+                                << (std::mismatch(read.begin(), read.end(), t.text.begin(), t.text.end()).first - read.begin());
+    EXPECT_API_OK(*api_, err);
+  }
+  using vesk::rtl::EncodeDateTime;
+  struct {
+    const char* sql;
+    TDateTime value;
+  } dates[] = {
+      {"select timestamp '2024-02-29 12:30:15.125'", EncodeDateTime({2024, 2, 29}, {12, 30, 15, 125})},
+      {"select timestamp '2024-02-29 23:59:59.9996'", EncodeDateTime({2024, 2, 29}, {23, 59, 59, 999})},
+      {"select date '1899-12-30'", EncodeDateTime({1899, 12, 30}, {0, 0, 0, 0})},
+      {"select date '1812-09-07'", EncodeDateTime({1812, 9, 7}, {0, 0, 0, 0})},
+      {"select time '10:15:30'", EncodeDateTime({1899, 12, 30}, {10, 15, 30, 0})},
+  };
+  for (const auto& d : dates) {
+    EXPECT_EQ(api_->dbGetDateTimeFromQuery(err, d.sql, 0).Value(), d.value.Value()) << d.sql;
+    EXPECT_API_OK(*api_, err);
   }
 }
 
