@@ -2,8 +2,9 @@
 
 // The ODBC driver (unixODBC): SQL Server, Oracle and whatever a site names in
 // an ODBC connection string. Statements are prepared and run through the W
-// entry points (texts are UTF-16 on the wire, UTF-8 here); results are read
-// whole, column by column with SQLGetData, long values in pieces.
+// entry points (texts are UTF-16 on the wire, UTF-8 here) and kept prepared
+// for the next user of the same text (odbc_statement_cache.h); results are
+// read whole, column by column with SQLGetData, long values in pieces.
 //
 // Engine differences that cannot be asked for (odbc_dbms.h):
 // - SQL Server: lock waits end after VESK_ODBC_LOCK_TIMEOUT_MS (default 10 s).

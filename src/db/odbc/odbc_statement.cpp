@@ -354,7 +354,8 @@ const std::vector<OdbcColumn>& OdbcStatement::RunColumns() {
   // A server describes a result when it prepares it; should another
   // connection change the columns meanwhile, their count tells.
   prepared_.columnCount = ResultColumnCount();
-  if (driver_.dbms() == OdbcDbms::Sqlite || prepared_.columns.size() != static_cast<std::size_t>(prepared_.columnCount)) {
+  if (driver_.dbms() == OdbcDbms::Sqlite ||
+      prepared_.columns.size() != static_cast<std::size_t>(prepared_.columnCount)) {
     prepared_.columns = DescribeOdbcResult(stmt_, driver_.dbms());
     ResolveBaseColumns(prepared_.columns);
   }

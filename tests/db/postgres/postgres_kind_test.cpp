@@ -176,9 +176,8 @@ TEST_F(PostgresKindTest, ValuesArriveWhole) {
   int err = 0;
   for (const auto& t : texts) {
     const std::string read = api_->dbGetStringFromQuery(err, t.sql, 0);
-    EXPECT_TRUE(read == t.text) << t.sql.substr(0, 40) << ": " << read.size() << " bytes, "
-                                << read.substr(0, 40) << "... expected " << t.text.size() << " first difference at "
-                                << (std::mismatch(read.begin(), read.end(), t.text.begin(), t.text.end()).first - read.begin());
+    // Compared whole, shown short: the long text would flood the report.
+    EXPECT_TRUE(read == t.text) << t.sql.substr(0, 40) << ": " << read.size() << " bytes of " << t.text.size();
     EXPECT_API_OK(*api_, err);
   }
   using vesk::rtl::EncodeDateTime;
