@@ -14,6 +14,7 @@
 #include "api/api_call.h"
 #include "api/error_codes.h"
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "db/generator_draw.h"
 #include "db/bound_statement.h"
 #include "db/sql/insert_if_absent.h"
@@ -58,11 +59,18 @@ int vesk_api::dbGenerateId(int& err, AnsiString name, bool& created) {
       return vesk::db::DrawInWriteTransaction(*this, err, name, &created);
     }
     if (vesk::db::DialectFor(db_dialect_).RowLockGenerators()) {
-      if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
-        err = vesk::api::kFailed;
-        return 0;
+      // The table is made when a draw fails for want of it: probing before
+      // every draw would double the round trips of a number. A statement
+      // that fails undoes itself alone on such a server.
+      try {
+        if (const auto id = vesk::db::DrawWithRowLock(*this, name)) return *id;
+      } catch (const vesk::db::DbError&) {
+        if (!EnsureTable(vesk::schema::kGeneratorsProbe, std::string(vesk::schema::kGeneratorsCreate), false)) {
+          err = vesk::api::kFailed;
+          return 0;
+        }
+        if (const auto id = vesk::db::DrawWithRowLock(*this, name)) return *id;
       }
-      if (const auto id = vesk::db::DrawWithRowLock(*this, name)) return *id;
       dbCreateGenerator(err, name, 1, 1);
       if (err != kOk && err != vesk::api::kGeneratorExists) return 0;
       created = err == kOk;

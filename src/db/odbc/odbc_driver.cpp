@@ -66,6 +66,7 @@ OdbcDriver::OdbcDriver(const std::string& odbc) : env_(SQL_HANDLE_ENV, SQL_NULL_
 }
 
 void OdbcDriver::Connect(const std::string& odbc) {
+  cache_.Clear();
   dbc_ = OdbcHandle(SQL_HANDLE_DBC, env_.get());
   // Why: an unreachable server must not hold the caller forever.
   SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
@@ -89,6 +90,7 @@ void OdbcDriver::Connect(const std::string& odbc) {
 }
 
 OdbcDriver::~OdbcDriver() {
+  cache_.Clear();  // the statements go before their connection
   if (in_transaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
   if (connected_) SQLDisconnect(dbc_.get());
 }
@@ -130,28 +132,19 @@ OdbcHandle OdbcDriver::NewStatement() {
 }
 
 std::unique_ptr<Statement> OdbcDriver::Prepare(std::string_view sql) {
+  if (std::optional<PreparedOdbcStatement> cached = cache_.Take(sql))
+    return std::make_unique<OdbcStatement>(*this, std::move(*cached), true, true);
+  const bool changesDefinitions = ChangesDefinitions(sql);
+  if (changesDefinitions) cache_.Clear();
   // PostgreSQL: the library's bracketed, Jet-typed statements in its form.
   // Jet SQL translated for PostgreSQL will take this place.
   std::string text = dbms_ == OdbcDbms::Sqlite     ? SingleSqliteStatement(sql)
                      : dbms_ == OdbcDbms::Postgres ? PostgresPlainSql(sql)
                                                    : std::string(sql);
   if (rtl::Trim(text).empty()) throw DbError(ErrorCategory::Statement, "The statement is empty");
-  OdbcHandle stmt = NewStatement();
-  SQLRETURN rc;
-  if (stmt.wide()) {
-    std::u16string wide;
-    try {
-      wide = ToOdbcText(text);
-    } catch (const std::runtime_error& e) {
-      throw DbError(ErrorCategory::Statement, "The statement is not valid UTF-8", e.what());
-    }
-    rc = SQLPrepareW(stmt.get(), OdbcText(wide), static_cast<SQLINTEGER>(wide.size()));
-  } else {
-    std::string narrow = text;
-    rc = SQLPrepare(stmt.get(), NarrowText(narrow), static_cast<SQLINTEGER>(narrow.size()));
-  }
-  OdbcCheck(rc, stmt, ErrorCategory::Statement, {});
-  return std::make_unique<OdbcStatement>(*this, std::move(stmt), std::move(text));
+  PreparedOdbcStatement prepared{std::string(sql), std::move(text), NewStatement(), {}, cache_.generation()};
+  PrepareOdbcStatement(prepared.stmt, prepared.text);
+  return std::make_unique<OdbcStatement>(*this, std::move(prepared), !changesDefinitions, false);
 }
 
 void OdbcDriver::SetAutoCommit(bool on) {

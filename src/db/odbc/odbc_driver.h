@@ -2,8 +2,9 @@
 
 // The ODBC driver (unixODBC): SQL Server, Oracle and whatever a site names in
 // an ODBC connection string. Statements are prepared and run through the W
-// entry points (texts are UTF-16 on the wire, UTF-8 here); results are read
-// whole, column by column with SQLGetData, long values in pieces.
+// entry points (texts are UTF-16 on the wire, UTF-8 here) and kept prepared
+// for the next user of the same text (odbc_statement_cache.h); results are
+// read whole, column by column with SQLGetData, long values in pieces.
 //
 // Engine differences that cannot be asked for (odbc_dbms.h):
 // - SQL Server: lock waits end after VESK_ODBC_LOCK_TIMEOUT_MS (default 10 s).
@@ -29,6 +30,7 @@
 #include "db/driver.h"
 #include "db/odbc/odbc_dbms.h"
 #include "db/odbc/odbc_handle.h"
+#include "db/odbc/odbc_statement_cache.h"
 
 namespace vesk::db {
 
@@ -56,6 +58,9 @@ class OdbcDriver final : public Driver {
   // The column names of `table` in order (SQLColumns), for base-column checks.
   std::vector<std::string> TableColumns(const std::string& table);
   const OdbcHandle& connection() const { return dbc_; }
+  // Takes back a statement whose user is done with it, for the next user of
+  // its text.
+  void KeepStatement(PreparedOdbcStatement statement) { cache_.Keep(std::move(statement)); }
 
  private:
   // Connects dbc_ (a fresh handle) with `odbc`.
@@ -76,6 +81,7 @@ class OdbcDriver final : public Driver {
   OdbcDbms dbms_ = OdbcDbms::Other;
   bool row_id_ = false;  // the rowid and last_insert_rowid() are offered
   std::string quote_;
+  OdbcStatementCache cache_{32};
 };
 
 }  // namespace vesk::db

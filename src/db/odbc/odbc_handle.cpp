@@ -29,6 +29,23 @@ OdbcHandle::~OdbcHandle() {
   if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
 }
 
+std::string OdbcSqlState(const OdbcHandle& handle) {
+  SQLINTEGER code = 0;
+  SQLSMALLINT length = 0;
+  if (handle.wide()) {
+    SQLWCHAR state[6] = {}, text[8] = {};
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(handle.type(), handle.get(), 1, state, &code, text,
+                                      static_cast<SQLSMALLINT>(std::size(text)), &length)))
+      return {};
+    return FromOdbcText(state, 5);
+  }
+  SQLCHAR state[6] = {}, text[8] = {};
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(handle.type(), handle.get(), 1, state, &code, text,
+                                   static_cast<SQLSMALLINT>(sizeof text), &length)))
+    return {};
+  return FromNarrowText(state, 5);
+}
+
 DbError OdbcError(const OdbcHandle& handle, ErrorCategory category, std::string message) {
   return OdbcError(handle.type(), handle.get(), handle.wide(), category, std::move(message));
 }

@@ -52,6 +52,9 @@ class OdbcHandle {
 DbError OdbcError(const OdbcHandle& handle, ErrorCategory category, std::string message);
 DbError OdbcError(SQLSMALLINT handleType, SQLHANDLE handle, bool wide, ErrorCategory category, std::string message);
 
+// The SQLSTATE of the first diagnostic record of `handle` ("" when none).
+std::string OdbcSqlState(const OdbcHandle& handle);
+
 // Throws OdbcError unless `rc` is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 inline void OdbcCheck(SQLRETURN rc, const OdbcHandle& handle, ErrorCategory category, std::string_view message) {
   if (!SQL_SUCCEEDED(rc)) throw OdbcError(handle, category, std::string(message));

@@ -1,6 +1,7 @@
 #include "db/odbc/odbc_result.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "db/cursor/field_type.h"
@@ -31,8 +32,10 @@ OdbcFetch FetchFor(SQLSMALLINT t, const std::string& typeName, OdbcDbms dbms, bo
       return OdbcFetch::Number;
     case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
       return OdbcFetch::Double;
-    case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
-    case SQL_TIMESTAMP: case kSsTime2: case kSsTimestampOffset:
+    case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIMESTAMP:
+      return dbms == OdbcDbms::Sqlite ? OdbcFetch::StoredDate : OdbcFetch::Timestamp;
+    // A time as a timestamp would get today's date: these go as text.
+    case SQL_TYPE_TIME: case SQL_TIME: case kSsTime2: case kSsTimestampOffset:
       return dbms == OdbcDbms::Sqlite ? OdbcFetch::StoredDate : OdbcFetch::DateTime;
     case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
       return OdbcFetch::Binary;
@@ -76,6 +79,13 @@ std::string ColumnText(const OdbcHandle& stmt, SQLUSMALLINT column, SQLUSMALLINT
                                                     sizeof text - 1));
 }
 
+// OdbcCheck for reading a value, its message made only on failure: it runs
+// for every value of a result.
+void CheckRead(SQLRETURN rc, const OdbcHandle& stmt, SQLUSMALLINT column) {
+  if (!SQL_SUCCEEDED(rc))
+    throw OdbcError(stmt, ErrorCategory::Statement, "Cannot read column " + std::to_string(column));
+}
+
 // Reads column `column` of the current row as `cType` into `buffer` in pieces;
 // false for NULL. The value is the first `length` bytes of `buffer`, which
 // keeps its size between calls so short values cost no clearing.
@@ -92,7 +102,7 @@ bool GetValue(const OdbcHandle& stmt, SQLUSMALLINT column, SQLSMALLINT cType, st
     const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, buffer.data() + have, static_cast<SQLLEN>(room),
                                     &indicator);
     if (rc == SQL_NO_DATA) break;  // the previous piece was the last
-    OdbcCheck(rc, stmt, ErrorCategory::Statement, "Cannot read column " + std::to_string(column));
+    CheckRead(rc, stmt, column);
     if (indicator == SQL_NULL_DATA) return false;
     const std::size_t usable = room - terminator;
     if (rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > usable)) {
@@ -252,9 +262,27 @@ void FetchOdbcRows(const OdbcHandle& stmt, const std::vector<OdbcColumn>& column
       if (how == OdbcFetch::Double) {
         double v = 0;
         SQLLEN indicator = 0;
-        OdbcCheck(SQLGetData(stmt.get(), i, SQL_C_DOUBLE, &v, sizeof v, &indicator), stmt, ErrorCategory::Statement,
-                  "Cannot read column " + std::to_string(i));
+        CheckRead(SQLGetData(stmt.get(), i, SQL_C_DOUBLE, &v, sizeof v, &indicator), stmt, i);
         indicator == SQL_NULL_DATA ? out.AppendNull() : out.AppendFloat(v);
+        continue;
+      }
+      if (how == OdbcFetch::Timestamp) {
+        SQL_TIMESTAMP_STRUCT v{};
+        SQLLEN indicator = 0;
+        CheckRead(SQLGetData(stmt.get(), i, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &indicator), stmt, i);
+        if (indicator == SQL_NULL_DATA) {
+          out.AppendNull();
+        } else if (const auto date = rtl::TryEncodeDate(v.year, v.month, v.day);
+                   date && rtl::TryEncodeTime(v.hour, v.minute, v.second, 0)) {
+          const int ms = std::min<int>(static_cast<int>((v.fraction + 500000u) / 1000000u), 999);
+          out.AppendFloat(rtl::EncodeDateTime({v.year, v.month, v.day}, {v.hour, v.minute, v.second, ms}).Value());
+        } else {
+          // Beyond the OLE date's range: the value as the server would write it.
+          char text[48];
+          std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", v.year, v.month, v.day, v.hour, v.minute,
+                        v.second);
+          out.AppendText(text);
+        }
         continue;
       }
       const SQLSMALLINT cType = how == OdbcFetch::Text                                   ? SQL_C_WCHAR
@@ -291,6 +319,7 @@ void FetchOdbcRows(const OdbcHandle& stmt, const std::vector<OdbcColumn>& column
         case OdbcFetch::Number:
         case OdbcFetch::StoredDate:
         case OdbcFetch::Double:
+        case OdbcFetch::Timestamp:
           AppendNumberOrText(out, value, true);
           break;
       }

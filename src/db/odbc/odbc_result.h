@@ -23,6 +23,8 @@ enum class OdbcFetch {
   Integer,     // as text; an integer, else the text as it is
   Number,      // as text; an integer or a float, else the text (NUMERIC, DECIMAL)
   Double,      // SQL_C_DOUBLE
+  Timestamp,   // SQL_C_TYPE_TIMESTAMP, as an OLE date: a server's dates and
+               // date-times, without a text form made and read back
   DateTime,    // as text; a number is an OLE date, a date-time text becomes one
   StoredDate,  // as text; a number is an OLE date, any other text stays text (SQLite)
 };

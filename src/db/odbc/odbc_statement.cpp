@@ -75,8 +75,29 @@ struct OdbcStatement::Parameter {
   }
 };
 
-OdbcStatement::OdbcStatement(OdbcDriver& driver, OdbcHandle stmt, std::string sql)
-    : driver_(driver), stmt_(std::move(stmt)), sql_(std::move(sql)) {}
+void PrepareOdbcStatement(const OdbcHandle& stmt, const std::string& text) {
+  SQLRETURN rc;
+  if (stmt.wide()) {
+    std::u16string wide;
+    try {
+      wide = ToOdbcText(text);
+    } catch (const std::runtime_error& e) {
+      throw DbError(ErrorCategory::Statement, "The statement is not valid UTF-8", e.what());
+    }
+    rc = SQLPrepareW(stmt.get(), OdbcText(wide), static_cast<SQLINTEGER>(wide.size()));
+  } else {
+    std::string narrow = text;
+    rc = SQLPrepare(stmt.get(), NarrowText(narrow), static_cast<SQLINTEGER>(narrow.size()));
+  }
+  OdbcCheck(rc, stmt, ErrorCategory::Statement, {});
+}
+
+OdbcStatement::OdbcStatement(OdbcDriver& driver, PreparedOdbcStatement prepared, bool cacheable, bool reused)
+    : driver_(driver), prepared_(std::move(prepared)), stmt_(prepared_.stmt), cacheable_(cacheable), reused_(reused) {}
+
+OdbcStatement::~OdbcStatement() {
+  if (cacheable_ && !failed_) driver_.KeepStatement(std::move(prepared_));
+}
 
 int OdbcStatement::ParameterCount() {
   SQLSMALLINT n = 0;
@@ -93,7 +114,7 @@ void OdbcStatement::Bind(int index, const Variant& value) {
   params_[static_cast<std::size_t>(index) - 1] = value;
 }
 
-bool OdbcStatement::Run() {
+SQLRETURN OdbcStatement::BindAndExecute() {
   // Markers left unbound are NULL, as on the embedded database.
   const auto count = static_cast<std::size_t>(ParameterCount());
   std::vector<Parameter> bound(count);
@@ -192,13 +213,55 @@ bool OdbcStatement::Run() {
                                p.size, p.digits, p.Buffer(), p.BufferLength(), &p.indicator),
               stmt_, ErrorCategory::Statement, "Cannot bind parameter " + std::to_string(i + 1));
   }
-  const SQLRETURN rc = SQLExecute(stmt_.get());
+  return SQLExecute(stmt_.get());
+}
+
+bool OdbcStatement::Run() {
+  SQLRETURN rc = BindAndExecute();
+  // Why: PostgreSQL refuses to run a statement prepared earlier whose result
+  // columns another connection has changed since ("cached plan must not
+  // change result type"); prepared again, it runs.
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && reused_ && driver_.dbms() == OdbcDbms::Postgres &&
+      OdbcSqlState(stmt_) == "0A000") {
+    SQLFreeStmt(stmt_.get(), SQL_CLOSE);
+    SQLFreeStmt(stmt_.get(), SQL_RESET_PARAMS);
+    PrepareOdbcStatement(stmt_, prepared_.text);
+    prepared_.columns.clear();
+    reused_ = false;
+    rc = BindAndExecute();
+  }
   if (rc == SQL_NO_DATA) return false;
   OdbcCheck(rc, stmt_, ErrorCategory::Statement, {});
   return true;
 }
 
+int OdbcStatement::ResultColumnCount() {
+  SQLSMALLINT count = 0;
+  OdbcCheck(SQLNumResultCols(stmt_.get(), &count), stmt_, ErrorCategory::Statement, "Cannot count the result columns");
+  return std::max<SQLSMALLINT>(count, 0);
+}
+
+void OdbcStatement::DescribableBeforeRun() {
+  if (!reused_) return;
+  PrepareOdbcStatement(stmt_, prepared_.text);
+  reused_ = false;
+}
+
+std::size_t OdbcStatement::ColumnCount() {
+  if (!reused_ || prepared_.columnCount < 0) {
+    DescribableBeforeRun();
+    prepared_.columnCount = ResultColumnCount();
+  }
+  return static_cast<std::size_t>(prepared_.columnCount);
+}
+
 std::vector<ColumnInfo> OdbcStatement::Columns() {
+  if (reused_ && driver_.dbms() != OdbcDbms::Sqlite && !prepared_.columns.empty()) {
+    std::vector<ColumnInfo> out;
+    for (const OdbcColumn& c : prepared_.columns) out.push_back(c.info);
+    return out;
+  }
+  DescribableBeforeRun();
   std::vector<OdbcColumn> columns = DescribeOdbcResult(stmt_, driver_.dbms());
   ResolveBaseColumns(columns);
   std::vector<ColumnInfo> out;
@@ -227,7 +290,7 @@ void OdbcStatement::ResolveBaseColumns(std::vector<OdbcColumn>& columns) {
     const FromSource* source = nullptr;
     std::string column;
   };
-  const std::optional<SelectShape> shape = ParseSelectShape(sql_);
+  const std::optional<SelectShape> shape = ParseSelectShape(prepared_.text);
   std::vector<Parsed> parsed;
   if (shape) {
     auto sourceOf = [&](const SelectItem& item) -> const FromSource* {
@@ -285,35 +348,57 @@ void OdbcStatement::ResolveBaseColumns(std::vector<OdbcColumn>& columns) {
   }
 }
 
+const std::vector<OdbcColumn>& OdbcStatement::RunColumns() {
+  // Described after running: some drivers (SQLite's) know an expression's
+  // type only then, from its value, so theirs are described on every run.
+  // A server describes a result when it prepares it; should another
+  // connection change the columns meanwhile, their count tells.
+  prepared_.columnCount = ResultColumnCount();
+  if (driver_.dbms() == OdbcDbms::Sqlite ||
+      prepared_.columns.size() != static_cast<std::size_t>(prepared_.columnCount)) {
+    prepared_.columns = DescribeOdbcResult(stmt_, driver_.dbms());
+    ResolveBaseColumns(prepared_.columns);
+  }
+  return prepared_.columns;
+}
+
 void OdbcStatement::FetchAll(ResultSet& out) {
   out.ClearRows();
   RunEnd end(stmt_);
+  // A failed run may leave the statement in any state: it is not reused.
+  failed_ = true;
   // An UPDATE ... RETURNING that changed no row ends with no data and no
   // result to describe.
   if (!Run()) {
     out.columns.clear();
+    failed_ = false;
     return;
   }
-  // Described after running: some drivers know an expression's type only then.
-  std::vector<OdbcColumn> columns = DescribeOdbcResult(stmt_, driver_.dbms());
-  ResolveBaseColumns(columns);
+  const std::vector<OdbcColumn>& columns = RunColumns();
   out.columns.clear();
   for (const OdbcColumn& c : columns) out.columns.push_back(c.info);
   if (!columns.empty()) FetchOdbcRows(stmt_, columns, out);
+  failed_ = false;
 }
 
 int OdbcStatement::Execute() {
   RunEnd end(stmt_);
-  if (!Run()) return 0;
+  failed_ = true;
+  if (!Run()) {
+    failed_ = false;
+    return 0;
+  }
   SQLLEN rows = 0;
   SQLSMALLINT columns = 0;
   OdbcCheck(SQLRowCount(stmt_.get(), &rows), stmt_, ErrorCategory::Statement, "Cannot read the rows affected");
   OdbcCheck(SQLNumResultCols(stmt_.get(), &columns), stmt_, ErrorCategory::Statement,
             "Cannot count the result columns");
+  prepared_.columnCount = columns;
   if (columns > 0) rows = 0;
   // The rest of a batch runs to its end, so its failures are reported.
   for (SQLRETURN rc = SQLMoreResults(stmt_.get()); rc != SQL_NO_DATA; rc = SQLMoreResults(stmt_.get()))
     OdbcCheck(rc, stmt_, ErrorCategory::Statement, {});
+  failed_ = false;
   return rows < 0 ? 0 : static_cast<int>(rows);
 }
 

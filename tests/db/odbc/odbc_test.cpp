@@ -11,6 +11,7 @@
 #include "db/odbc/odbc_dbms.h"
 #include "db/odbc/odbc_driver.h"
 #include "db/odbc/odbc_result.h"
+#include "db/odbc/odbc_statement_cache.h"
 #include "db/cursor/query.h"
 #include "db/cursor/select_source.h"
 #include "db/db_backend_fixture.h"
@@ -189,6 +190,58 @@ TEST_F(OdbcConnectTest, LongValuesReadInPiecesKeepTheirBytes) {
   ASSERT_EQ(rs.RowCount(), 1u);
   EXPECT_EQ(rs.Value(0, 0).AsBytes().size(), 9001u);
   EXPECT_EQ(rs.Value(0, 1).AsString(), text);
+}
+
+// Statements stay prepared between runs: each run binds its own values, a
+// failed run leaves no trace in the next, and a change of definitions shows.
+TEST_F(OdbcConnectTest, KeptStatementsRunAgainWithNewValuesAndDefinitions) {
+  TADOConnection c("Driver=SQLite3;Database=" + (appDir() / "kept.db").string());
+  ASSERT_TRUE(Succeeds([&] { c.Open(); }));
+  c.Execute("create table k (id integer primary key, name text)");
+  const auto insert = [&](int id, const std::string& name) {
+    const Variant values[] = {Variant(id), Variant(name)};
+    c.Execute("insert into k (id, name) values (?, ?)", values);
+  };
+  const auto row = [&](int id) {
+    TADOQuery q(&c);
+    q.SetSQLText("select * from k where id = ?");
+    q.Parameters() = {Variant(id)};
+    q.Open();
+    std::vector<std::string> values;
+    for (int i = 0; i < q.FieldCount() && !q.Eof(); ++i) values.push_back(q.Fields(i).AsString());
+    return values;
+  };
+  ASSERT_TRUE(Succeeds([&] { insert(1, "один"); }));
+  ASSERT_TRUE(Succeeds([&] { insert(2, "два"); }));
+  EXPECT_FALSE(Succeeds([&] { insert(2, "снова"); }));  // the key is taken
+  ASSERT_TRUE(Succeeds([&] { insert(3, "три"); }));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"1", "один"}));
+  EXPECT_EQ(row(3), (std::vector<std::string>{"3", "три"}));
+  EXPECT_TRUE(row(4).empty());
+  c.Execute("alter table k add column note text default 'x'");
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "два", "x"}));
+  c.Execute("drop table k");
+  c.Execute("create table k (id integer, other text)");
+  c.Execute("insert into k values (2, 'иное')");
+  EXPECT_EQ(row(2), (std::vector<std::string>{"2", "иное"}));
+}
+
+TEST(OdbcStatementText, DefinitionChangesAreRecognised) {
+  struct {
+    const char* sql;
+    bool changes;
+  } cases[] = {
+      {"create table t (a int)", true},
+      {"  ALTER TABLE t ADD b int", true},
+      {"drop index ix", true},
+      {"truncate table t", true},
+      {"exec sp_rename 't', 'u'", false},
+      {"select * from t; Drop Table t", true},
+      {"select created, dropped, \"Create_date\" from t", false},
+      {"insert into t (alter_ego) values (?)", false},
+      {"update t set a = 1 where b = ?", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vesk::db::ChangesDefinitions(c.sql), c.changes) << c.sql;
 }
 
 TEST(OdbcStatementText, SingleTableSelects) {

@@ -10,6 +10,7 @@
 #include "db/connection.h"
 #include "db/connection_kinds.h"
 #include "db/cursor/query.h"
+#include "rtl/date_time.h"
 #include "store/store_test_support.h"
 #include "support/api_fixture.h"
 
@@ -153,6 +154,78 @@ TEST_F(PostgresKindTest, CursorsEditRowsFoundByTheirValues) {
     q->Cancel();
     EXPECT_EQ(api_->dbGetStringFromQuery(err, std::string("select name from ") + t.name + " where id=3", 0), "чужое");
   }
+}
+
+// Texts arrive as the server's own UTF-8, long ones in pieces; dates and
+// date-times as OLE dates to the millisecond, times as times of day.
+TEST_F(PostgresKindTest, ValuesArriveWhole) {
+  const std::string longText = [] {
+    std::string t;
+    for (int i = 0; t.size() < 30000; ++i) t += "Ёж" + std::to_string(i) + " ";
+    return t;
+  }();
+  struct {
+    std::string sql;
+    std::string text;
+  } texts[] = {
+      {"select 'Ёлка и ёж'::text", "Ёлка и ёж"},
+      {"select 'ab'::char(4)", "ab  "},
+      {"select 'Щука'::varchar(10)", "Щука"},
+      {"select '" + longText + "'::text", longText},
+  };
+  int err = 0;
+  for (const auto& t : texts) {
+    const std::string read = api_->dbGetStringFromQuery(err, t.sql, 0);
+    // Compared whole, shown short: the long text would flood the report.
+    EXPECT_TRUE(read == t.text) << t.sql.substr(0, 40) << ": " << read.size() << " bytes of " << t.text.size();
+    EXPECT_API_OK(*api_, err);
+  }
+  using vesk::rtl::EncodeDateTime;
+  struct {
+    const char* sql;
+    TDateTime value;
+  } dates[] = {
+      {"select timestamp '2024-02-29 12:30:15.125'", EncodeDateTime({2024, 2, 29}, {12, 30, 15, 125})},
+      {"select timestamp '2024-02-29 23:59:59.9996'", EncodeDateTime({2024, 2, 29}, {23, 59, 59, 999})},
+      {"select date '1899-12-30'", EncodeDateTime({1899, 12, 30}, {0, 0, 0, 0})},
+      {"select date '1812-09-07'", EncodeDateTime({1812, 9, 7}, {0, 0, 0, 0})},
+      {"select time '10:15:30'", EncodeDateTime({1899, 12, 30}, {10, 15, 30, 0})},
+  };
+  for (const auto& d : dates) {
+    EXPECT_EQ(api_->dbGetDateTimeFromQuery(err, d.sql, 0).Value(), d.value.Value()) << d.sql;
+    EXPECT_API_OK(*api_, err);
+  }
+}
+
+// Statements stay prepared between runs; a change of their table, made here
+// or by another workstation, shows at the next run.
+TEST_F(PostgresKindTest, KeptStatementsFollowChangesOfTheirTables) {
+  Exec("create table kept (id integer, name varchar(20))");
+  Exec("insert into kept values (1,'один')");
+  const auto columns = [&] {
+    auto q = Cursor("select * from kept");
+    return &*q == nullptr ? -1 : q->FieldCount();
+  };
+  EXPECT_EQ(columns(), 2);
+  EXPECT_EQ(columns(), 2);  // the statement prepared by the first run
+
+  vesk_api_032 other(17, nullptr, false, HostCallback(), nullptr, nullptr);
+  const TestDatabase& d = CurrentTestDatabase();
+  int err = -1;
+  other.BuildConnectionString(err, d.kind, d.server, d.user, d.password, d.database);
+  other.dbConnect(err);
+  ASSERT_API_OK(other, err);
+  other.dbExecuteQuery(err, "alter table kept add column note integer default 7");
+  ASSERT_API_OK(other, err);
+  {
+    auto q = Cursor("select * from kept");
+    ASSERT_NE(&*q, nullptr);
+    ASSERT_EQ(q->FieldCount(), 3);
+    EXPECT_EQ(q->FieldByName("note").AsInteger(), 7);
+    EXPECT_EQ(q->FieldByName("name").AsString(), "один");
+  }
+  Exec("alter table kept drop column note");
+  EXPECT_EQ(columns(), 2);
 }
 
 }  // namespace
