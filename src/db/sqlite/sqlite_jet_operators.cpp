@@ -85,10 +85,11 @@ void PowFn(sqlite3_context* ctx, int argc, Args argv) {
 // ---- LIKE ---------------------------------------------------------------------
 //
 // Both texts are compared as their Jet weights (letter case folded). A scan
-// calls jet_like once a row with the same pattern, so the folded pattern is
-// kept with the statement (SQLite keeps it while the argument is constant),
-// short values are folded on the stack, and a "%" followed by plain
-// characters only is matched against the end of the value at once.
+// calls jet_like once a row with the same pattern, and the same statements
+// come again and again with the same patterns, so the last few folded
+// patterns are kept (per thread, as connections are used); short values are
+// folded on the stack, and a "%" followed by plain characters only is matched
+// against the end of the value at once.
 
 // Jet weights of the pattern's special characters (ASCII: twice the code).
 constexpr char32_t W(char c) { return static_cast<char32_t>(c) * 2; }
@@ -221,6 +222,24 @@ std::optional<bool> SimpleMatch(const LikePattern& pattern, std::string_view tex
   return pattern.runStart < p.size() || text.size() == p.size();
 }
 
+// The folded `text`: the last few patterns are kept, the oldest replaced
+// first; two LIKEs of one statement each keep theirs.
+const LikePattern& KeptPattern(std::string_view text) {
+  struct Kept {
+    std::string text;
+    std::optional<LikePattern> pattern;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local std::size_t next = 0;
+  for (Kept& k : kept)
+    if (k.pattern && k.text == text) return *k.pattern;
+  Kept& k = kept[next];
+  next = (next + 1) % kept.size();
+  k.text.assign(text);
+  k.pattern.emplace(Folded(text));
+  return *k.pattern;
+}
+
 // jet_like(value, pattern[, escape]); the escape character is the engine's
 // own clause, which some of the library's statements use.
 void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
@@ -231,21 +250,10 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
     escape = e[0];
   }
-  const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 1));
-  std::unique_ptr<LikePattern> made;
-  if (kept == nullptr) made = std::make_unique<LikePattern>(Folded(TextArg(argv[1])));
-  const LikePattern& pattern = kept != nullptr ? *kept : *made;
+  const LikePattern& pattern = KeptPattern(TextArg(argv[1]));
   const std::string_view text = TextArg(argv[0]);
-  // SQLite may free the kept pattern at once: not used after this.
-  const auto keepPattern = [&] {
-    if (made) sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
-  };
   if (!escape) {
-    if (const auto fixed = SimpleMatch(pattern, text)) {
-      const bool match = *fixed;
-      keepPattern();
-      return sqlite3_result_int(ctx, match ? -1 : 0);
-    }
+    if (const auto fixed = SimpleMatch(pattern, text)) return sqlite3_result_int(ctx, *fixed ? -1 : 0);
   }
   std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
   std::u32string longValue;
@@ -265,9 +273,7 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     longValue = Folded(text);
   }
   const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
-  const bool match = LikeMatch(pattern.folded, 0, value, 0, escape);
-  keepPattern();
-  sqlite3_result_int(ctx, match ? -1 : 0);
+  sqlite3_result_int(ctx, LikeMatch(pattern.folded, 0, value, 0, escape) ? -1 : 0);
 }
 
 constexpr ScalarDef kOperators[] = {
