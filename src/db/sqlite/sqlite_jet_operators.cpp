@@ -85,11 +85,12 @@ void PowFn(sqlite3_context* ctx, int argc, Args argv) {
 // ---- LIKE ---------------------------------------------------------------------
 //
 // Both texts are compared as their Jet weights (letter case folded). A scan
-// calls jet_like once a row with the same pattern, and the same statements
-// come again and again with the same patterns, so the last few folded
-// patterns are kept (per thread, as connections are used); short values are
-// folded on the stack, and a "%" followed by plain characters only is matched
-// against the end of the value at once.
+// calls jet_like once a row with the same pattern, so the folded pattern is
+// kept with the statement, and the same statements come again and again with
+// the same patterns, so the last few folded patterns are kept too (per
+// thread, as connections are used); short values are folded on the stack,
+// and a "%" followed by plain characters only is matched against the end of
+// the value at once.
 
 // Jet weights of the pattern's special characters (ASCII: twice the code).
 constexpr char32_t W(char c) { return static_cast<char32_t>(c) * 2; }
@@ -222,38 +223,30 @@ std::optional<bool> SimpleMatch(const LikePattern& pattern, std::string_view tex
   return pattern.runStart < p.size() || text.size() == p.size();
 }
 
+using SharedPattern = std::shared_ptr<const LikePattern>;
+
 // The folded `text`: the last few patterns are kept, the oldest replaced
 // first; two LIKEs of one statement each keep theirs.
-const LikePattern& KeptPattern(std::string_view text) {
+SharedPattern KeptPattern(std::string_view text) {
   struct Kept {
     std::string text;
-    std::optional<LikePattern> pattern;
+    SharedPattern pattern;
   };
   thread_local std::array<Kept, 4> kept;
   thread_local std::size_t next = 0;
-  for (Kept& k : kept)
-    if (k.pattern && k.text == text) return *k.pattern;
+  for (const Kept& k : kept)
+    if (k.pattern && k.text == text) return k.pattern;
   Kept& k = kept[next];
   next = (next + 1) % kept.size();
   k.text.assign(text);
-  k.pattern.emplace(Folded(text));
-  return *k.pattern;
+  k.pattern = std::make_shared<const LikePattern>(Folded(text));
+  return k.pattern;
 }
 
-// jet_like(value, pattern[, escape]); the escape character is the engine's
-// own clause, which some of the library's statements use.
-void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
-  std::optional<char32_t> escape;
-  if (argc == 3) {
-    const std::u32string e = Folded(TextArg(argv[2]));
-    if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
-    escape = e[0];
-  }
-  const LikePattern& pattern = KeptPattern(TextArg(argv[1]));
-  const std::string_view text = TextArg(argv[0]);
+// The match of `text` against `pattern`.
+bool Matches(const LikePattern& pattern, std::string_view text, std::optional<char32_t> escape) {
   if (!escape) {
-    if (const auto fixed = SimpleMatch(pattern, text)) return sqlite3_result_int(ctx, *fixed ? -1 : 0);
+    if (const auto fixed = SimpleMatch(pattern, text)) return *fixed;
   }
   std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
   std::u32string longValue;
@@ -273,7 +266,31 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     longValue = Folded(text);
   }
   const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
-  sqlite3_result_int(ctx, LikeMatch(pattern.folded, 0, value, 0, escape) ? -1 : 0);
+  return LikeMatch(pattern.folded, 0, value, 0, escape);
+}
+
+// jet_like(value, pattern[, escape]); the escape character is the engine's
+// own clause, which some of the library's statements use.
+void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::optional<char32_t> escape;
+  if (argc == 3) {
+    const std::u32string e = Folded(TextArg(argv[2]));
+    if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
+    escape = e[0];
+  }
+  // The rows of one execution find the pattern with the statement (SQLite
+  // keeps it while the argument is constant); the first row takes it from
+  // the kept ones.
+  const auto* withStatement = static_cast<const SharedPattern*>(sqlite3_get_auxdata(ctx, 1));
+  SharedPattern taken;
+  if (withStatement == nullptr) taken = KeptPattern(TextArg(argv[1]));
+  const bool match = Matches(withStatement != nullptr ? **withStatement : *taken, TextArg(argv[0]), escape);
+  // SQLite may free what it is given at once: not used after this.
+  if (taken)
+    sqlite3_set_auxdata(ctx, 1, std::make_unique<SharedPattern>(std::move(taken)).release(),
+                        [](void* p) { delete static_cast<SharedPattern*>(p); });
+  sqlite3_result_int(ctx, match ? -1 : 0);
 }
 
 constexpr ScalarDef kOperators[] = {
