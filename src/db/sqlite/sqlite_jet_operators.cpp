@@ -4,9 +4,10 @@
 // and LIKE with ANSI-92 wildcards ignoring letter case.
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -223,25 +224,46 @@ std::optional<bool> SimpleMatch(const LikePattern& pattern, std::string_view tex
   return pattern.runStart < p.size() || text.size() == p.size();
 }
 
-using SharedPattern = std::shared_ptr<const LikePattern>;
+// The last few folded patterns of this thread, the oldest replaced first
+// (two LIKEs of one statement each keep theirs). Each is named by a token
+// that no other pattern of any thread ever gets, so that a statement can
+// keep the token as its auxiliary data (no allocation, nothing to free) and
+// find out on the next row whether the pattern is still there.
+class KeptPatterns {
+ public:
+  static KeptPatterns& OfThread() {
+    thread_local KeptPatterns kept;
+    return kept;
+  }
 
-// The folded `text`: the last few patterns are kept, the oldest replaced
-// first; two LIKEs of one statement each keep theirs.
-SharedPattern KeptPattern(std::string_view text) {
-  struct Kept {
+  // The pattern of `token`, null when it was replaced since.
+  const LikePattern* Find(std::uintptr_t token) const {
+    const Slot& slot = slots_[token % slots_.size()];
+    return slot.token == token ? &*slot.pattern : nullptr;
+  }
+
+  // The token of the folded `text`, folded now when it is not kept.
+  std::uintptr_t Keep(std::string_view text) {
+    for (const Slot& slot : slots_)
+      if (slot.pattern && slot.text == text) return slot.token;
+    static std::atomic<std::uintptr_t> made{0};
+    Slot& slot = slots_[next_];
+    slot.text.assign(text);
+    slot.pattern.emplace(Folded(text));
+    slot.token = (made.fetch_add(1, std::memory_order_relaxed) + 1) * slots_.size() + next_;
+    next_ = (next_ + 1) % slots_.size();
+    return slot.token;
+  }
+
+ private:
+  struct Slot {
     std::string text;
-    SharedPattern pattern;
+    std::optional<LikePattern> pattern;
+    std::uintptr_t token = 0;  // never 0 once filled
   };
-  thread_local std::array<Kept, 4> kept;
-  thread_local std::size_t next = 0;
-  for (const Kept& k : kept)
-    if (k.pattern && k.text == text) return k.pattern;
-  Kept& k = kept[next];
-  next = (next + 1) % kept.size();
-  k.text.assign(text);
-  k.pattern = std::make_shared<const LikePattern>(Folded(text));
-  return k.pattern;
-}
+  std::array<Slot, 4> slots_;
+  std::size_t next_ = 0;
+};
 
 // The match of `text` against `pattern`.
 bool Matches(const LikePattern& pattern, std::string_view text, std::optional<char32_t> escape) {
@@ -279,17 +301,18 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
     escape = e[0];
   }
-  // The rows of one execution find the pattern with the statement (SQLite
-  // keeps it while the argument is constant); the first row takes it from
-  // the kept ones.
-  const auto* withStatement = static_cast<const SharedPattern*>(sqlite3_get_auxdata(ctx, 1));
-  SharedPattern taken;
-  if (withStatement == nullptr) taken = KeptPattern(TextArg(argv[1]));
-  const bool match = Matches(withStatement != nullptr ? **withStatement : *taken, TextArg(argv[0]), escape);
-  // SQLite may free what it is given at once: not used after this.
-  if (taken)
-    sqlite3_set_auxdata(ctx, 1, std::make_unique<SharedPattern>(std::move(taken)).release(),
-                        [](void* p) { delete static_cast<SharedPattern*>(p); });
+  // The rows of one execution find the pattern's token with the statement
+  // (SQLite keeps it while the argument is constant); the first row, or one
+  // after the pattern was replaced, takes it from the kept ones.
+  KeptPatterns& kept = KeptPatterns::OfThread();
+  auto token = reinterpret_cast<std::uintptr_t>(sqlite3_get_auxdata(ctx, 1));
+  const LikePattern* pattern = token != 0 ? kept.Find(token) : nullptr;
+  if (pattern == nullptr) {
+    token = kept.Keep(TextArg(argv[1]));
+    pattern = kept.Find(token);
+    sqlite3_set_auxdata(ctx, 1, reinterpret_cast<void*>(token), nullptr);
+  }
+  const bool match = Matches(*pattern, TextArg(argv[0]), escape);
   sqlite3_result_int(ctx, match ? -1 : 0);
 }
 
