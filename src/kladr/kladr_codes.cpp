@@ -46,8 +46,9 @@ std::string CodeByLevel(std::string_view mask, std::string_view code, int level)
     // own buffer, where the full-length intermediate would not.
     const std::size_t full = std::max(code.size(), mask.size());
     const std::size_t length = level <= 4 ? 13 : level == 5 ? 17 : full;
-    std::string digits(length, '\0');
-    for (std::size_t i = 0; i < length && i < full; ++i) digits[i] = i < code.size() ? code[i] : '0';
+    std::string digits(code.substr(0, length));
+    digits.resize(std::min(full, length), '0');
+    digits.resize(length, '\0');
     for (std::size_t i = mask.size(); i > 0 && MaskLevel(mask, i - 1) > level; --i)
       if (i - 1 < length) digits[i - 1] = '0';
     return digits;
