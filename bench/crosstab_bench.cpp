@@ -6,12 +6,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench_support.h"
 #include "db/connection.h"
 #include "db/cursor/result_set.h"
 #include "db/sqlite/sqlite_jet_functions.h"
@@ -32,14 +32,14 @@ std::string HandWritten(const std::string& month) {
   return sql + " FROM sales GROUP BY region";
 }
 
+// The sales table through an API object's connection, and the same file
+// opened with SQLite alone (with the library's functions) for the raw peer.
 class BenchDatabase {
  public:
-  BenchDatabase() {
-    folder_ = std::filesystem::temp_directory_path() / ("vesk-crosstab-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    const std::string path = (folder_ / "bench.db").string();
-    conn_ = std::make_unique<TADOConnection>("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
-    conn_->Open();
+  BenchDatabase() : bench_("crosstab-bench") {
+    int err = 0;
+    conn_ = bench_.api().dbGetConnection(err);
+    bench_.Check(err);
     conn_->Execute("create table sales (id counter primary key, region text(20), d datetime, amount currency)");
     conn_->BeginTrans();
     for (int i = 0; i < kRows; ++i) {
@@ -49,21 +49,16 @@ class BenchDatabase {
       conn_->Execute("insert into sales (region, d, amount) values (?, ?, ?)", row);
     }
     conn_->CommitTrans();
-    sqlite3_open_v2(path.c_str(), &raw_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    vesk::db::RegisterJetFunctions(raw_);  // the text column's collation, Month
-  }
-  ~BenchDatabase() {
-    sqlite3_close_v2(raw_);
-    conn_.reset();
-    std::filesystem::remove_all(folder_);
+    raw_ = std::make_unique<vesk::bench::RawDatabase>(bench_.DatabasePath());
+    vesk::db::RegisterJetFunctions(raw_->db());  // the text column's collation, Month
   }
   TADOConnection& conn() { return *conn_; }
-  sqlite3* raw() { return raw_; }
+  sqlite3* raw() { return raw_->db(); }
 
  private:
-  std::filesystem::path folder_;
-  std::unique_ptr<TADOConnection> conn_;
-  sqlite3* raw_ = nullptr;
+  vesk::bench::BenchApi bench_;
+  TADOConnection* conn_ = nullptr;
+  std::unique_ptr<vesk::bench::RawDatabase> raw_;
 };
 
 BenchDatabase& Db() {

@@ -50,9 +50,8 @@ void vesk_api::dbCloseCursor(int& err, TADOQuery* cursor) {
   err = kOk;
   if (cursor == nullptr) return;
   try {
-    if (cursor->Active()) cursor->First();
+    if (cursor->Active()) cursor->First();  // posts a pending edit
     cursor->Close();
-    cursor->SetSQLText("");
   } catch (const std::exception& e) {
     ReportByClass(std::string("Ошибка при закрытии курсора: ") + e.what());
     err = kFailed;

@@ -7,9 +7,11 @@
 // The dictionary table-name substitution stays off for these statements: the
 // KLADR tables are named as the catalogue stores them.
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/Tvesk_api.h"
@@ -30,6 +32,16 @@ using vesk::api::kFailed;
 using vesk::api::kOk;
 using vesk::db::QuoteText;
 using vesk::kladr::KladrStateRecord;
+
+// A statement from its parts, made in one allocation: every lookup makes one.
+std::string Statement(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
 
 constexpr const char* kKladrDictionary = "КЛАДР";
 constexpr const char* kNone = "Нет";
@@ -163,8 +175,9 @@ void vesk_api_004::KladrLists(int& err, TStrings* names, TStrings* codes, AnsiSt
     // The name filter comes first: the engine tests the conditions in their
     // order, and the filter's cheap range rejects most rows of a scan.
     const std::string condition = filter.empty() ? std::string() : "NAME like " + QuoteText(filter + "%") + " and ";
-    TADOQuery* q = KladrCursor(err, "select * from " + table + " where " + condition + "CODE like " +
-                                        QuoteText(pattern) + " and CODE <> " + QuoteText(padded) + " order by [name]");
+    TADOQuery* q = KladrCursor(err, Statement({"select * from ", table, " where ", condition, "CODE like ",
+                                               QuoteText(pattern), " and CODE <> ", QuoteText(padded),
+                                               " order by [name]"}));
     if (q == nullptr) return;
     vesk::api::ScopedCursor cursor(KladrConnection(), q);
     names->Add(kNone);
@@ -203,7 +216,7 @@ AnsiString vesk_api_004::KLADR_Get_Name(int& err, AnsiString code, int level) {
   return KladrObjectValue(
       err, code, level, 6,
       [](const std::string& table, const std::string& quotedCode, int) {
-        return "select [name] from " + table + " where CODE = " + quotedCode;
+        return Statement({"select [name] from ", table, " where CODE = ", quotedCode});
       },
       "name");
 }
@@ -212,9 +225,9 @@ AnsiString vesk_api_004::KLADR_Get_Socr(int& err, AnsiString code, int level, bo
   return KladrObjectValue(
       err, code, level, 6,
       [this](const std::string& table, const std::string& quotedCode, int resolved) {
-        return "select t1.socr,t2.socrname from " + table + " t1 left join " + kladr_.socrbase_table +
-               " t2 on t1.socr=t2.scname where t1.CODE = " + quotedCode + " and t2.LEVEL=" +
-               QuoteText(std::to_string(resolved));
+        return Statement({"select t1.socr,t2.socrname from ", table, " t1 left join ", kladr_.socrbase_table,
+                          " t2 on t1.socr=t2.scname where t1.CODE = ", quotedCode, " and t2.LEVEL=",
+                          QuoteText(std::to_string(resolved))});
       },
       fullName ? "socrname" : "socr");
 }
@@ -223,7 +236,7 @@ AnsiString vesk_api_004::KLADR_Get_Index(int& err, AnsiString code, int level) {
   return KladrObjectValue(
       err, code, level, 7,
       [](const std::string& table, const std::string& quotedCode, int) {
-        return "select [index] from " + table + " where CODE = " + quotedCode;
+        return Statement({"select [index] from ", table, " where CODE = ", quotedCode});
       },
       "index");
 }
@@ -232,17 +245,19 @@ AnsiString vesk_api_004::KLADR_Get_Dom_Code(int& err, AnsiString streetCode, Ans
   if (!KladrReady(err)) return {};
   return Operation(err, AnsiString(), [&]() -> AnsiString {
     const std::string street = vesk::kladr::CodeByLevel(kladr_.level_mask, streetCode, 5);
-    TADOQuery* q = KladrCursor(err, "select CODE, NAME, [INDEX] from " + kladr_.doma_table + " where code like " +
-                                        QuoteText(street + "%"));
+    TADOQuery* q = KladrCursor(err, Statement({"select CODE, NAME, [INDEX] from ", kladr_.doma_table,
+                                               " where code like ", QuoteText(street + "%")}));
     if (q == nullptr) return {};
     vesk::api::ScopedCursor cursor(KladrConnection(), q);
     std::vector<vesk::kladr::DomaRow> rows;
+    rows.reserve(static_cast<std::size_t>(q->RecordCount()));
     TField& name = q->FieldByName("NAME");
     TField& code = q->FieldByName("CODE");
     TField& index = q->FieldByName("INDEX");
     for (q->First(); !q->Eof(); q->Next()) rows.push_back({code.AsString(), index.AsString(), name.AsString()});
     vesk::kladr::OrderDomaRows(rows);
     std::vector<vesk::kladr::HouseEntry> entries;
+    entries.reserve(rows.size() * 8);  // a row lists a few houses
     for (const vesk::kladr::DomaRow& row : rows) vesk::kladr::AppendHouseEntries(entries, row.name, row.code);
     const vesk::kladr::HouseEntry* found = vesk::kladr::FindHouse(entries, house);
     return found != nullptr ? AnsiString(found->code) : AnsiString();

@@ -19,10 +19,15 @@ std::string_view After(std::string_view s, char c) {
 }  // namespace
 
 void OrderDomaRows(std::vector<DomaRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const DomaRow& a, const DomaRow& b) {
+  const auto before = [](const DomaRow& a, const DomaRow& b) {
     const int byCode = db::JetCompareText(a.code, b.code);
     return byCode != 0 ? byCode > 0 : db::JetCompareText(a.index, b.index) > 0;
-  });
+  };
+  // A street has a few rows: sorted in place, as std::stable_sort would
+  // first take a buffer from the heap.
+  if (rows.size() > 16) return std::stable_sort(rows.begin(), rows.end(), before);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(rows[j], rows[j - 1]); --j) std::swap(rows[j], rows[j - 1]);
 }
 
 HouseEntry ParseHouseItem(std::string_view item, std::string_view code) {

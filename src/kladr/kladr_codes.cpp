@@ -42,8 +42,15 @@ std::string CodeByLevel(std::string_view mask, std::string_view code, int level)
   // Every lookup pads its code: digits, as codes nearly always are, are
   // handled as bytes without decoding.
   if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string digits(code);
-    KeepLevel(digits, mask, level);
+    // Made at its final length: a padded code of a level fits the string's
+    // own buffer, where the full-length intermediate would not.
+    const std::size_t full = std::max(code.size(), mask.size());
+    const std::size_t length = level <= 4 ? 13 : level == 5 ? 17 : full;
+    std::string digits(code.substr(0, length));
+    digits.resize(std::min(full, length), '0');
+    digits.resize(length, '\0');
+    for (std::size_t i = mask.size(); i > 0 && MaskLevel(mask, i - 1) > level; --i)
+      if (i - 1 < length) digits[i - 1] = '0';
     return digits;
   }
   std::u32string digits = Chars(code);
@@ -69,10 +76,29 @@ std::string ChildPattern(std::string_view mask, std::string_view padded, int lev
   return Utf8(pattern);
 }
 
+namespace {
+
+// The upper-case form of an abbreviation that gets a dot (some of them also
+// go first), "" for any other. A list of streets asks for each row: the forms KLADR writes
+// are found without case mapping.
+std::string_view KnownSocr(std::string_view socr) {
+  static constexpr std::string_view kKnown[][2] = {
+      {"г", "Г"},   {"ул", "УЛ"},   {"обл", "ОБЛ"}, {"пер", "ПЕР"}, {"п", "П"},       {"пл", "ПЛ"}, {"с", "С"},
+      {"тер", "ТЕР"}, {"туп", "ТУП"}, {"х", "Х"},     {"д", "Д"},     {"респ", "РЕСП"}, {"рп", "РП"}, {"ш", "Ш"}};
+  for (const auto& known : kKnown)
+    if (socr == known[0] || socr == known[1]) return known[1];
+  const std::string upper = rtl::UpperCase(socr);
+  for (const auto& known : kKnown)
+    if (upper == known[1]) return known[1];
+  return {};
+}
+
+}  // namespace
+
 std::string DisplayText(std::string_view name, std::string_view socr, bool withSocr) {
   if (!withSocr) return std::string(name);
-  const std::string upper = rtl::UpperCase(socr);
-  const bool dot = In(upper, {"Г", "УЛ", "ОБЛ", "ПЕР", "П", "ПЛ", "С", "ТЕР", "ТУП", "Х", "Д", "РЕСП", "РП", "Ш"});
+  const std::string_view upper = KnownSocr(socr);
+  const bool dot = !upper.empty();
   const bool before = In(upper, {"Г", "УЛ", "П", "ПЛ", "С", "Х", "Д", "РЕСП", "РП"});
   // Made in one buffer: a list of a city's streets makes one for each.
   std::string text;

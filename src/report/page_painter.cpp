@@ -47,11 +47,21 @@ FontMeasure& MeasureOf(const FontSpec& spec, const QFont& font, const QPaintDevi
   return it->second;
 }
 
+// Characters no wider together than their own advances and a small
+// allowance for kerning: letters of the alphabetic scripts (Latin, Greek,
+// Cyrillic), digits and punctuation, and the typographic punctuation,
+// currency and letterlike symbols of documents (— … „ ‰ ₽ №). Not marks,
+// controls, invisible formatting or other scripts.
+bool AddsUp(char16_t u) {
+  if (u < 0x20) return false;
+  if (u < 0x530) return u < 0x300 || u >= 0x370;
+  return (u >= 0x2010 && u <= 0x2027) || (u >= 0x2030 && u <= 0x205E) || (u >= 0x20A0 && u <= 0x20CF) ||
+         (u >= 0x2100 && u <= 0x214F);
+}
+
 // Whether one line of `text` surely fits inside `area`, so that clipping it
-// would change nothing. Letters of the alphabetic scripts (Latin, Greek,
-// Cyrillic), digits and punctuation are no wider together than their own
-// advances and a small allowance for kerning; a text with other characters
-// (marks, other scripts, controls) is not known to fit and keeps its clip.
+// would change nothing; a text with a character that does not add up is not
+// known to fit and keeps its clip.
 bool FitsUnclipped(const QPainter& p, const FontSpec& spec, const QFont& font, const QRectF& area,
                    const QString& text) {
   FontMeasure& m = MeasureOf(spec, font, p.device());
@@ -59,7 +69,7 @@ bool FitsUnclipped(const QPainter& p, const FontSpec& spec, const QFont& font, c
   qreal width = 0;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || (u >= 0x300 && u < 0x370) || u >= 0x530) return false;
+    if (!AddsUp(u)) return false;
     auto advance = m.advances.constFind(u);
     if (advance == m.advances.constEnd()) advance = m.advances.insert(u, m.metrics.horizontalAdvance(c));
     width += *advance;

@@ -72,6 +72,17 @@ std::string MapCase(std::string_view s, Map map) {
         continue;
       }
     }
+    const auto second = pos + 1 < s.size() ? static_cast<unsigned char>(s[pos + 1]) : 0;
+    if ((byte == 0xD0 || byte == 0xD1) && (second & 0xC0) == 0x80) {
+      // Cyrillic, the other common case: two bytes each way.
+      const char32_t mapped = map((static_cast<char32_t>(byte & 0x1F) << 6) | (second & 0x3F));
+      if (mapped >= 0x400 && mapped < 0x500) {
+        out.push_back(static_cast<char>(0xC0 | (mapped >> 6)));
+        out.push_back(static_cast<char>(0x80 | (mapped & 0x3F)));
+        pos += 2;
+        continue;
+      }
+    }
     auto c = DecodeStrict(s, pos);
     if (!c) {
       // Keep stray bytes as they are rather than turning them into U+FFFD.

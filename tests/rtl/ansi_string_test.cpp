@@ -26,6 +26,8 @@ TEST(AnsiString, CaseMappingCoversLatinAndCyrillic) {
   // Characters without a case pair stay as they are.
   EXPECT_EQ(UpperCase("ß×÷"), "ß×÷");
   EXPECT_EQ(LowerCase("×"), "×");
+  // A stray lead byte stays as it is; what follows it is still mapped.
+  EXPECT_EQ(UpperCase("\xD0" "a\xD1"), "\xD0" "A\xD1");
 }
 
 TEST(AnsiString, CompareTextIgnoresCaseOfCyrillic) {

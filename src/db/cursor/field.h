@@ -27,6 +27,8 @@ class TField {
   TField(TADOQuery& owner, int index, const TFieldDef& def, bool readOnly);
   TField(const TField&) = delete;
   TField& operator=(const TField&) = delete;
+  /// Moved only while its cursor makes its fields, before any is handed out.
+  TField(TField&&) noexcept = default;
 
   /// The column's name in the result (its alias when given).
   const std::string& FieldName() const { return name_; }

@@ -99,6 +99,8 @@ class TFieldDefs {
   void Clear() { defs_.clear(); }
   /// Appends `def`.
   void Add(TFieldDef def) { defs_.push_back(std::move(def)); }
+  /// Makes room for `count` definitions at once.
+  void Reserve(std::size_t count) { defs_.reserve(count); }
 
  private:
   std::vector<TFieldDef> defs_;

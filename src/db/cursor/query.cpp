@@ -150,14 +150,14 @@ void TADOQuery::BuildFields() {
   field_defs_.Clear();
   fields_.clear();
   const std::size_t n = result_.columns.size();
+  field_defs_.Reserve(n);
   fields_.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const vesk::db::ColumnInfo& c = result_.columns[i];
     const vesk::db::DeclaredType dt = vesk::db::FieldTypeFromDeclared(c.declaredType);
     field_defs_.Add(dt.type == TFieldType::ftUnknown ? DefFromValues(c.name, result_, i)
                                                       : TFieldDef(c.name, dt.type, dt.size));
-    fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), field_defs_[static_cast<int>(i)],
-                                               c.baseTable.empty()));
+    fields_.emplace_back(*this, static_cast<int>(i), field_defs_[static_cast<int>(i)], c.baseTable.empty());
   }
 }
 
@@ -288,12 +288,12 @@ TField& TADOQuery::Fields(int index) {
     throw DbError(ErrorCategory::Cursor, "Field index " + std::to_string(index) +
                                              " is out of range (the cursor has " + std::to_string(FieldCount()) +
                                              " fields" + (Active() ? "" : ", it is closed") + ")");
-  return *fields_[static_cast<std::size_t>(index)];
+  return fields_[static_cast<std::size_t>(index)];
 }
 
 TField* TADOQuery::FindField(std::string_view name) {
   const int i = field_defs_.IndexOf(name);
-  return i < 0 ? nullptr : fields_[static_cast<std::size_t>(i)].get();
+  return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)];
 }
 
 TField& TADOQuery::FieldByName(std::string_view name) {

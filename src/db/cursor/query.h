@@ -238,7 +238,7 @@ class TADOQuery {
   TDataSetState state_ = TDataSetState::dsInactive;
   vesk::db::ResultSet result_;
   TFieldDefs field_defs_;
-  std::vector<std::unique_ptr<TField>> fields_;
+  std::vector<TField> fields_;  // room made for all at once: they never move while open
   int current_ = 0;  // row index of the current record
   bool bof_ = true;
   bool eof_ = true;

@@ -85,7 +85,7 @@ void TADOQuery::CheckEditable(const char* operation) {
     target->column.push_back(edited ? driver.QuoteIdentifier(c.baseColumn) : std::string());
     target->compared.push_back(edited && !vesk::db::IsBlobType(field_defs_[static_cast<int>(i)].DataType()));
     target->otherInstance.push_back(instances.foreign[i]);
-    if (instances.foreign[i]) fields_[i]->read_only_ = true;
+    if (instances.foreign[i]) fields_[i].read_only_ = true;
   }
   target_ = std::move(target);
 }

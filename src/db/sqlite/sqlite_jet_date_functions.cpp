@@ -226,10 +226,13 @@ constexpr ScalarDef kDateFunctions[] = {
     {"jet_datediff", -1, true, DateDiffFn},
     {"jet_dateserial", 3, true, DateSerialFn},
     {"jet_timeserial", 3, true, TimeSerialFn},
-    // Their text forms read the workstation's date order, which the host may change.
-    {"jet_datevalue", 1, false, DateValueFn},
-    {"jet_timevalue", 1, false, TimeValueFn},
-    {"jet_cdate", 1, false, CDateFn},
+    // Their text forms read the workstation's date order, which the host may
+    // change between runs, never during one. Deterministic, so that a call on
+    // a constant (the date literals the library writes) is evaluated once at
+    // the start of each run rather than on every row it is compared with.
+    {"jet_datevalue", 1, true, DateValueFn},
+    {"jet_timevalue", 1, true, TimeValueFn},
+    {"jet_cdate", 1, true, CDateFn},
     {"jet_isdate", 1, false, IsDateFn},
 };
 

@@ -4,9 +4,10 @@
 // and LIKE with ANSI-92 wildcards ignoring letter case.
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -86,9 +87,11 @@ void PowFn(sqlite3_context* ctx, int argc, Args argv) {
 //
 // Both texts are compared as their Jet weights (letter case folded). A scan
 // calls jet_like once a row with the same pattern, so the folded pattern is
-// kept with the statement (SQLite keeps it while the argument is constant),
-// short values are folded on the stack, and a "%" followed by plain
-// characters only is matched against the end of the value at once.
+// kept with the statement, and the same statements come again and again with
+// the same patterns, so the last few folded patterns are kept too (per
+// thread, as connections are used); short values are folded on the stack,
+// and a "%" followed by plain characters only is matched against the end of
+// the value at once.
 
 // Jet weights of the pattern's special characters (ASCII: twice the code).
 constexpr char32_t W(char c) { return static_cast<char32_t>(c) * 2; }
@@ -221,31 +224,51 @@ std::optional<bool> SimpleMatch(const LikePattern& pattern, std::string_view tex
   return pattern.runStart < p.size() || text.size() == p.size();
 }
 
-// jet_like(value, pattern[, escape]); the escape character is the engine's
-// own clause, which some of the library's statements use.
-void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
-  std::optional<char32_t> escape;
-  if (argc == 3) {
-    const std::u32string e = Folded(TextArg(argv[2]));
-    if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
-    escape = e[0];
+// The last few folded patterns of this thread, the oldest replaced first
+// (two LIKEs of one statement each keep theirs). Each is named by a token
+// that no other pattern of any thread ever gets, so that a statement can
+// keep the token as its auxiliary data (no allocation, nothing to free) and
+// find out on the next row whether the pattern is still there.
+class KeptPatterns {
+ public:
+  static KeptPatterns& OfThread() {
+    thread_local KeptPatterns kept;
+    return kept;
   }
-  const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 1));
-  std::unique_ptr<LikePattern> made;
-  if (kept == nullptr) made = std::make_unique<LikePattern>(Folded(TextArg(argv[1])));
-  const LikePattern& pattern = kept != nullptr ? *kept : *made;
-  const std::string_view text = TextArg(argv[0]);
-  // SQLite may free the kept pattern at once: not used after this.
-  const auto keepPattern = [&] {
-    if (made) sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
+
+  // The pattern of `token`, null when it was replaced since.
+  const LikePattern* Find(std::uintptr_t token) const {
+    const Slot& slot = slots_[token % slots_.size()];
+    return slot.token == token ? &*slot.pattern : nullptr;
+  }
+
+  // The token of the folded `text`, folded now when it is not kept.
+  std::uintptr_t Keep(std::string_view text) {
+    for (const Slot& slot : slots_)
+      if (slot.pattern && slot.text == text) return slot.token;
+    static std::atomic<std::uintptr_t> made{0};
+    Slot& slot = slots_[next_];
+    slot.text.assign(text);
+    slot.pattern.emplace(Folded(text));
+    slot.token = (made.fetch_add(1, std::memory_order_relaxed) + 1) * slots_.size() + next_;
+    next_ = (next_ + 1) % slots_.size();
+    return slot.token;
+  }
+
+ private:
+  struct Slot {
+    std::string text;
+    std::optional<LikePattern> pattern;
+    std::uintptr_t token = 0;  // never 0 once filled
   };
+  std::array<Slot, 4> slots_;
+  std::size_t next_ = 0;
+};
+
+// The match of `text` against `pattern`.
+bool Matches(const LikePattern& pattern, std::string_view text, std::optional<char32_t> escape) {
   if (!escape) {
-    if (const auto fixed = SimpleMatch(pattern, text)) {
-      const bool match = *fixed;
-      keepPattern();
-      return sqlite3_result_int(ctx, match ? -1 : 0);
-    }
+    if (const auto fixed = SimpleMatch(pattern, text)) return *fixed;
   }
   std::array<char32_t, 128> buffer;  // a value has at most as many characters as bytes
   std::u32string longValue;
@@ -265,8 +288,31 @@ void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
     longValue = Folded(text);
   }
   const std::u32string_view value = longValue.empty() ? std::u32string_view(buffer.data(), n) : longValue;
-  const bool match = LikeMatch(pattern.folded, 0, value, 0, escape);
-  keepPattern();
+  return LikeMatch(pattern.folded, 0, value, 0, escape);
+}
+
+// jet_like(value, pattern[, escape]); the escape character is the engine's
+// own clause, which some of the library's statements use.
+void LikeFn(sqlite3_context* ctx, int argc, Args argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::optional<char32_t> escape;
+  if (argc == 3) {
+    const std::u32string e = Folded(TextArg(argv[2]));
+    if (e.size() != 1) return ResultError(ctx, "ESCAPE expression must be a single character");
+    escape = e[0];
+  }
+  // The rows of one execution find the pattern's token with the statement
+  // (SQLite keeps it while the argument is constant); the first row, or one
+  // after the pattern was replaced, takes it from the kept ones.
+  KeptPatterns& kept = KeptPatterns::OfThread();
+  auto token = reinterpret_cast<std::uintptr_t>(sqlite3_get_auxdata(ctx, 1));
+  const LikePattern* pattern = token != 0 ? kept.Find(token) : nullptr;
+  if (pattern == nullptr) {
+    token = kept.Keep(TextArg(argv[1]));
+    pattern = kept.Find(token);
+    sqlite3_set_auxdata(ctx, 1, reinterpret_cast<void*>(token), nullptr);
+  }
+  const bool match = Matches(*pattern, TextArg(argv[0]), escape);
   sqlite3_result_int(ctx, match ? -1 : 0);
 }
 

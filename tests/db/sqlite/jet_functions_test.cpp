@@ -187,6 +187,10 @@ TEST_P(JetFunctionsTest, LikeOfFixedLengthPatternsOnAsciiTexts) {
       {15, "code like '5%1'", 1},
       {16, "code like '%%'", 9},
       {17, "code like 'a%b%c'", 4},
+      // More patterns in one statement than are kept folded: each row folds
+      // again the ones the others pushed out.
+      {18, "code like '%' and code like '%%' and code like '%%%' and code like '_%' and code like '%_' and "
+           "code like 'a%'", 4},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Value("select count(*) from " + t + " where " + c.where).AsInteger(), c.count)
