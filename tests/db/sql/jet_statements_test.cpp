@@ -1,5 +1,6 @@
-// Jet statements on the embedded database: the shared table
-// (support/jet_statement_cases.h) and what only the embedded database shows.
+// Jet statements through the library's connection: the shared table
+// (support/jet_statement_cases.h) on every backend, and what only the
+// embedded database shows.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ class JetStatementsTest : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
+    if (IsSkipped()) return;
     for (const std::string& sql : JetSetupStatements()) Exec(sql);
   }
 
@@ -42,18 +44,25 @@ class JetStatementsTest : public ApiTest {
   }
 };
 
-TEST_F(JetStatementsTest, ValuesOfExpressions) {
+using JetStatementsOnBackends = OnBackends<JetStatementsTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, JetStatementsOnBackends, ::testing::ValuesIn(ApiBackends()));
+
+TEST_P(JetStatementsOnBackends, ValuesOfExpressions) {
   int err = 0;
   const std::string access = api_->Internal_Convert_Date_To_SQL(err, "05.03.2024 10:11:12", false);
   ASSERT_API_OK(*api_, err);
+  const bool postgres = Backend() == "PostgreSQL";
   for (const JetCase& c : JetExpressionCases(access)) {
+    if (postgres && c.notOnPostgres != nullptr) continue;  // the table says why
     if (c.expected.starts_with("<error: ")) EXPECT_TRUE(Value(c.sql).starts_with(c.expected)) << Value(c.sql);
     else EXPECT_EQ(Value(c.sql), c.expected) << c.group << ": " << c.sql;
   }
 }
 
-TEST_F(JetStatementsTest, StatementForms) {
+TEST_P(JetStatementsOnBackends, StatementForms) {
+  const bool postgres = Backend() == "PostgreSQL";
   for (const JetStep& s : JetStatementSteps()) {
+    if (postgres && s.notOnPostgres != nullptr) continue;
     int err = 0;
     const bool mustFail = s.statement[0] == '!';
     api_->dbExecuteQuery(err, mustFail ? s.statement + 1 : s.statement);
@@ -102,7 +111,7 @@ TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
 
 // @@IDENTITY is each connection's own last counter value, whatever the other
 // connection inserted since.
-TEST_F(JetStatementsTest, IdentityIsTheConnectionsOwn) {
+TEST_P(JetStatementsOnBackends, IdentityIsTheConnectionsOwn) {
   std::unique_ptr<vesk_api_032> other = MakeApi();
   int err = 0;
   api_->dbExecuteQuery(err, "insert into person (name) values ('first')");
