@@ -87,11 +87,6 @@ class SqlDialect {
   // A date-time text (already in the local date format) as a value of a
   // statement.
   virtual std::string DateTextValue(const std::string& text, TDateTime value) const;
-  // The script (statements separated by GO lines) that `vesk init` runs on a
-  // database of this dialect after the tables: what the dialect needs made in
-  // the database itself, such as SQL functions that the translation of Jet
-  // statements calls; "" when there is nothing.
-  virtual std::string InitScript() const { return {}; }
   // The statement that lists the server's databases, in the engine's own SQL
   // (SqlForm::Native); "" when the dialect cannot list them.
   virtual std::string_view DatabaseListSql() const { return {}; }
