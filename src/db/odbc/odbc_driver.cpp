@@ -165,7 +165,7 @@ std::unique_ptr<Statement> OdbcDriver::Prepare(std::string_view sql) {
   // The PostgreSQL printer refuses what would need a plan.
   if (translated->plan) throw DbError(ErrorCategory::Statement, "The statement needs more than one statement here");
   OdbcMarkers markers = ToOdbcMarkers(translated->sql);
-  std::unique_ptr<Statement> stmt = PrepareText(std::move(markers.sql));
+  std::unique_ptr<Statement> stmt = WithJetColumnTypes(PrepareText(std::move(markers.sql)), *schema_);
   if (markers.InOrder()) return stmt;
   return NumberedParameters(std::move(stmt), std::move(markers.numbers));
 }

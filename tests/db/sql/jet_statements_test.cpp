@@ -74,13 +74,17 @@ TEST_P(JetStatementsOnBackends, StatementForms) {
 
 // A table's columns read back as the Jet types they were declared with; a
 // make-table query gives its columns the types of their sources.
-TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
+TEST_P(JetStatementsOnBackends, ColumnsKeepTheirJetTypesThroughTheCursor) {
   Exec("select id, name, born, salary, active, note, Year(born) as y, name & '' as t into made from person");
+  // PostgreSQL makes the table with the expressions' own types (no plan
+  // types them as SQLite's does).
+  constexpr const char* kExpressionTypes = "an integer for Year(), a text of any length for &";
   const struct {
     const char* table;
     const char* field;
     TFieldType type;
     int size;
+    const char* notOnPostgres = nullptr;
   } expected[] = {
       {"person", "id", TFieldType::ftAutoInc, 0},    {"person", "name", TFieldType::ftString, 50},
       {"person", "born", TFieldType::ftDateTime, 0}, {"person", "salary", TFieldType::ftCurrency, 0},
@@ -88,9 +92,11 @@ TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
       {"made", "id", TFieldType::ftInteger, 0},      {"made", "name", TFieldType::ftString, 50},
       {"made", "born", TFieldType::ftDateTime, 0},   {"made", "salary", TFieldType::ftCurrency, 0},
       {"made", "active", TFieldType::ftBoolean, 0},  {"made", "note", TFieldType::ftMemo, 0},
-      {"made", "y", TFieldType::ftFloat, 0},         {"made", "t", TFieldType::ftString, 255},
+      {"made", "y", TFieldType::ftFloat, 0, kExpressionTypes},
+      {"made", "t", TFieldType::ftString, 255, kExpressionTypes},
   };
   for (const auto& e : expected) {
+    if (Backend() == "PostgreSQL" && e.notOnPostgres != nullptr) continue;
     int err = 0;
     TADOQuery* q = api_->dbGetCursor(err, std::string("select * from ") + e.table, 1, 1);
     ASSERT_API_OK(*api_, err);
