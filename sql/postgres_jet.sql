@@ -1,4 +1,4 @@
--- vesk_jet version 1
+-- vesk_jet version 2
 -- Jet's meaning on PostgreSQL: the collations, operators and VBA functions
 -- that Jet statements printed for PostgreSQL call, in the schema vesk_jet.
 -- The library runs this text in one transaction when the schema's
@@ -23,6 +23,10 @@ BEGIN
     CREATE DOMAIN vesk_jet.yesno AS smallint;
   END IF;
 END $$;
+
+-- A function's text variables take the collation of its arguments, and a
+-- column's case-blind one refuses the searches and patterns they serve: they
+-- are declared with the plain "C" collation.
 
 -- ---- Jet's text of a value, as '&' and CStr write it ------------------------
 
@@ -96,10 +100,10 @@ CREATE OR REPLACE FUNCTION vesk_jet.pow(a double precision, b double precision) 
 CREATE OR REPLACE FUNCTION vesk_jet.like_regex(pattern text, escape text DEFAULT NULL) RETURNS text
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-  out text := '^';
+  out text COLLATE "C" := '^';
   i integer := 1;
   n integer := char_length(pattern);
-  c text;
+  c text COLLATE "C";
   close integer;
 BEGIN
   WHILE i <= n LOOP
@@ -145,7 +149,7 @@ END $$;
 CREATE OR REPLACE FUNCTION vesk_jet.counter_follows() RETURNS trigger
   LANGUAGE plpgsql AS $$
 DECLARE
-  seq text := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), TG_ARGV[0]);
+  seq text COLLATE "C" := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), TG_ARGV[0]);
   v bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint;
 BEGIN
   IF seq IS NOT NULL AND v IS NOT NULL AND v > coalesce(pg_sequence_last_value(seq::regclass), 0) THEN
@@ -156,7 +160,9 @@ END $$;
 
 -- ---- choice -------------------------------------------------------------------
 
-CREATE OR REPLACE FUNCTION vesk_jet.nz(v anyelement, otherwise anyelement) RETURNS anyelement
+-- Nz(currency column, 0): the value and the replacement of compatible types.
+DROP FUNCTION IF EXISTS vesk_jet.nz(anyelement, anyelement);
+CREATE OR REPLACE FUNCTION vesk_jet.nz(v anycompatible, otherwise anycompatible) RETURNS anycompatible
   LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, otherwise) $$;
 CREATE OR REPLACE FUNCTION vesk_jet.nz(v text) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, '') $$;
@@ -166,7 +172,8 @@ CREATE OR REPLACE FUNCTION vesk_jet.nz(v double precision) RETURNS double precis
 CREATE OR REPLACE FUNCTION vesk_jet.number_of(v text) RETURNS double precision
   LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 BEGIN
-  RETURN replace(btrim(v), ',', '.')::double precision;
+  -- A column's case-blind collation comes in with v; searches refuse it.
+  RETURN replace(btrim(v COLLATE "C"), ',', '.')::double precision;
 EXCEPTION WHEN invalid_text_representation THEN
   RETURN NULL;
 END $$;
@@ -195,7 +202,7 @@ CREATE OR REPLACE FUNCTION vesk_jet.date_of(v double precision) RETURNS timestam
 CREATE OR REPLACE FUNCTION vesk_jet.date_of(v text) RETURNS timestamp
   LANGUAGE plpgsql STABLE STRICT AS $$
 DECLARE
-  t text := btrim(v);
+  t text COLLATE "C" := btrim(v);
 BEGIN
   IF t ~ '^\d{1,2}:\d{1,2}(:\d{1,2})?$' THEN
     RETURN DATE '1899-12-30' + t::time;
@@ -378,9 +385,10 @@ CREATE OR REPLACE FUNCTION vesk_jet.replace(v text, find text, by text, start in
                                             n integer DEFAULT -1, compare integer DEFAULT 1) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT AS $$
   SELECT CASE WHEN find = '' THEN substr(v, start)
-              WHEN compare = 0 AND n < 0 THEN replace(substr(v, start), find, by)
-              ELSE regexp_replace(substr(v, start), regexp_replace(find, '([^[:alnum:]_[:space:]])', '\\\1', 'g'),
-                                  replace(by, '\', '\\'), CASE WHEN compare = 0 THEN 'g' ELSE 'gi' END) END $$;
+              WHEN compare = 0 AND n < 0 THEN replace(substr(v COLLATE "C", start), find COLLATE "C", by)
+              ELSE regexp_replace(substr(v COLLATE "C", start),
+                                  regexp_replace(find COLLATE "C", '([^[:alnum:]_[:space:]])', '\\\1', 'g'),
+                                  replace(by COLLATE "C", '\', '\\'), CASE WHEN compare = 0 THEN 'g' ELSE 'gi' END) END $$;
 CREATE OR REPLACE FUNCTION vesk_jet.strcomp(a text, b text, compare integer DEFAULT 1) RETURNS integer
   LANGUAGE sql IMMUTABLE STRICT AS $$
   SELECT CASE WHEN compare = 0 THEN CASE WHEN a COLLATE "C" < b THEN -1 WHEN a COLLATE "C" > b THEN 1 ELSE 0 END
@@ -409,11 +417,11 @@ CREATE OR REPLACE FUNCTION vesk_jet.strconv(v text, mode integer, lcid integer D
 CREATE OR REPLACE FUNCTION vesk_jet.val(v text) RETURNS double precision
   LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE
-  t text := replace(replace(replace(v, ' ', ''), chr(9), ''), chr(10), '');
+  t text COLLATE "C" := replace(replace(replace(v COLLATE "C", ' ', ''), chr(9), ''), chr(10), '');
   hex boolean := upper(left(t, 2)) = '&H';
-  digits text;
+  digits text COLLATE "C";
   n bigint := 0;
-  d text;
+  d text COLLATE "C";
 BEGIN
   IF hex OR upper(left(t, 2)) = '&O' THEN
     digits := substring(upper(substr(t, 3)) FROM (CASE WHEN hex THEN '^[0-9A-F]*' ELSE '^[0-7]*' END));
@@ -513,7 +521,7 @@ CREATE OR REPLACE FUNCTION vesk_jet.oct(v double precision) RETURNS text
   LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE
   n bigint := v::bigint & 4294967295;
-  out text := '';
+  out text COLLATE "C" := '';
 BEGIN
   LOOP
     out := (n % 8)::text || out;
@@ -532,11 +540,11 @@ CREATE OR REPLACE FUNCTION vesk_jet.format(v timestamp, pattern text DEFAULT NUL
                                            firstweek integer DEFAULT 1) RETURNS text
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-  p text;
-  out text := '';
+  p text COLLATE "C";
+  out text COLLATE "C" := '';
   i integer := 1;
   n integer;
-  c text;
+  c text COLLATE "C";
   run integer;
   after_hour boolean := false;
 BEGIN
@@ -605,14 +613,14 @@ CREATE OR REPLACE FUNCTION vesk_jet.format(v text, pattern text DEFAULT NULL, fi
                                            firstweek integer DEFAULT 1) RETURNS text
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-  p text := coalesce(pattern, '');
-  t text := v;
-  out text := '';
+  p text COLLATE "C" := coalesce(pattern, '');
+  t text COLLATE "C" := v;
+  out text COLLATE "C" := '';
   from_left boolean := strpos(p, '!') > 0;
   holders integer;
-  extra text := '';
+  extra text COLLATE "C" := '';
   k integer;
-  c text;
+  c text COLLATE "C";
 BEGIN
   IF v IS NULL THEN
     RETURN NULL;
@@ -669,19 +677,19 @@ CREATE OR REPLACE FUNCTION vesk_jet.format(v double precision, pattern text DEFA
                                            firstweek integer DEFAULT 1) RETURNS text
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-  p text;
-  body text;
-  prefix text;
-  suffix text;
-  int_part text;
-  frac_part text;
+  p text COLLATE "C";
+  body text COLLATE "C";
+  prefix text COLLATE "C";
+  suffix text COLLATE "C";
+  int_part text COLLATE "C";
+  frac_part text COLLATE "C";
   zeros_int integer;
   zeros_frac integer;
   places integer;
   r numeric;
-  digits text;
-  frac text;
-  grouped text := '';
+  digits text COLLATE "C";
+  frac text COLLATE "C";
+  grouped text COLLATE "C" := '';
 BEGIN
   IF v IS NULL THEN
     RETURN NULL;
@@ -739,6 +747,165 @@ CREATE OR REPLACE FUNCTION vesk_jet.keep_last(kept anyelement, v anyelement) RET
 CREATE OR REPLACE AGGREGATE vesk_jet.first(anyelement) (sfunc = vesk_jet.keep_first, stype = anyelement);
 CREATE OR REPLACE AGGREGATE vesk_jet.last(anyelement) (sfunc = vesk_jet.keep_last, stype = anyelement);
 
+-- ---- arguments of other types, as VBA converts them -----------------------------
+-- A text function given a number or a date reads its text; a date function
+-- given a text or a number reads it as CDate does; a number function given a
+-- text reads it as CDbl does; a count given as a fraction (Len(x) / 2) is
+-- rounded. The functions above keep the exact types: these are chosen only
+-- where none of them takes the argument.
+
+CREATE OR REPLACE FUNCTION vesk_jet.len(v anyelement) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.len(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.left(v anyelement, n double precision) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.left(vesk_jet.text_of(v), round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.right(v anyelement, n double precision) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.right(vesk_jet.text_of(v), round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.mid(v anyelement, start double precision, n double precision DEFAULT NULL)
+  RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT vesk_jet.mid(vesk_jet.text_of(v), round(start)::integer, round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.ucase(v anyelement) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.ucase(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.lcase(v anyelement) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.lcase(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.trim(v anyelement) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.trim(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.ltrim(v anyelement) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.ltrim(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.rtrim(v anyelement) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.rtrim(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.strreverse(v anyelement) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.strreverse(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.asc(v anyelement) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.asc(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.val(v anyelement) RETURNS double precision
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.val(vesk_jet.text_of(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.instr(v anyelement, find text) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.instr(vesk_jet.text_of(v), find) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.instr(start double precision, v anyelement, find text, compare integer DEFAULT 1)
+  RETURNS integer LANGUAGE sql STABLE AS $$
+  SELECT vesk_jet.instr(round(start)::integer, vesk_jet.text_of(v), find, compare) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.replace(v anyelement, find text, by text) RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.replace(vesk_jet.text_of(v), find, by) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.strcomp(a anyelement, b text, compare integer DEFAULT 1) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.strcomp(vesk_jet.text_of(a), b, compare) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.space(n double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.space(round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.space(n text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.space(round(vesk_jet.cdbl(n))::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.string(n double precision, c text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.string(round(n)::integer, c) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.chr(code double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.chr(round(code)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.chr(code text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.chr(round(vesk_jet.cdbl(code))::integer) $$;
+
+CREATE OR REPLACE FUNCTION vesk_jet.year(v anyelement) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.year(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.month(v anyelement) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.month(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.day(v anyelement) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.day(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.weekday(v anyelement, first integer DEFAULT 1) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.weekday(vesk_jet.cdate(v), first) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datepart(part text, v anyelement) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.datepart(part, vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.dateadd(part text, n double precision, v anyelement) RETURNS timestamp
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.dateadd(part, n, vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.dateadd(part text, n text, v anyelement) RETURNS timestamp
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.dateadd(part, vesk_jet.cdbl(n), vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datediff(part text, a anyelement, b timestamp) RETURNS bigint
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.datediff(part, vesk_jet.cdate(a), b) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datediff(part text, a timestamp, b anyelement) RETURNS bigint
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.datediff(part, a, vesk_jet.cdate(b)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.left(v text, n double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.left(v, round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.right(v text, n double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.right(v, round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.mid(v text, start double precision, n double precision DEFAULT NULL) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.mid(v, round(start)::integer, round(n)::integer) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.year(v text) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.year(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.month(v text) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.month(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.day(v text) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.day(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.weekday(v text, first integer DEFAULT 1) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.weekday(vesk_jet.cdate(v), first) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datepart(part text, v text) RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.datepart(part, vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.dateadd(part text, n double precision, v text) RETURNS timestamp
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.dateadd(part, n, vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datediff(part text, a text, b timestamp) RETURNS bigint
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.datediff(part, vesk_jet.cdate(a), b) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datediff(part text, a timestamp, b text) RETURNS bigint
+  LANGUAGE sql STABLE AS $$ SELECT vesk_jet.datediff(part, a, vesk_jet.cdate(b)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.datevalue(v double precision) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.datevalue(vesk_jet.cdate(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.timevalue(v double precision) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.timevalue(vesk_jet.cdate(v)) $$;
+-- A number is no date for IsDate.
+CREATE OR REPLACE FUNCTION vesk_jet.isdate(v double precision) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$ SELECT 0 $$;
+CREATE OR REPLACE FUNCTION vesk_jet.dateserial(y double precision, m double precision, d double precision)
+  RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+  SELECT vesk_jet.dateserial(round(y)::integer, round(m)::integer, round(d)::integer) $$;
+
+-- The day number Jet keeps for a date, for CDbl and the conversions after it.
+CREATE OR REPLACE FUNCTION vesk_jet.cdbl(v timestamp) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.sub(v, TIMESTAMP '1899-12-30') $$;
+CREATE OR REPLACE FUNCTION vesk_jet.cint(v timestamp) RETURNS smallint
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.cdbl(v)::smallint $$;
+CREATE OR REPLACE FUNCTION vesk_jet.clng(v timestamp) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.cdbl(v)::integer $$;
+CREATE OR REPLACE FUNCTION vesk_jet.csng(v timestamp) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.csng(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.isnumeric(v timestamp) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$ SELECT 0 $$;
+CREATE OR REPLACE FUNCTION vesk_jet.cbool(v text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.cbool(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.cbyte(v text) RETURNS smallint
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.cbyte(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.ccur(v text) RETURNS numeric(19,4)
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.ccur(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.int(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.int(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.fix(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.fix(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.abs(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.abs(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.sgn(v text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.sgn(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.sqr(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.sqr(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.exp(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.exp(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.log(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.log(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.round(v text, places integer DEFAULT 0) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.round(vesk_jet.cdbl(v), places) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.hex(v text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.hex(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.oct(v text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.oct(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.str(v text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT vesk_jet.str(vesk_jet.cdbl(v)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.div(a text, b double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.div(vesk_jet.cdbl(a), b) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.div(a double precision, b text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.div(a, vesk_jet.cdbl(b)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.intdiv(a text, b double precision) RETURNS bigint
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.intdiv(vesk_jet.cdbl(a), b) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.intdiv(a double precision, b text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.intdiv(a, vesk_jet.cdbl(b)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.mod(a text, b double precision) RETURNS bigint
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.mod(vesk_jet.cdbl(a), b) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.mod(a double precision, b text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.mod(a, vesk_jet.cdbl(b)) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.pow(a text, b double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.pow(vesk_jet.cdbl(a), b) $$;
+CREATE OR REPLACE FUNCTION vesk_jet.pow(a double precision, b text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE AS $$ SELECT vesk_jet.pow(a, vesk_jet.cdbl(b)) $$;
+
 -- The version above; the library compares it with the one it ships.
 CREATE OR REPLACE FUNCTION vesk_jet.version() RETURNS integer
-  LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
+  LANGUAGE sql IMMUTABLE AS $$ SELECT 2 $$;

@@ -133,10 +133,6 @@ std::string InitDatabase(Session& s) {
     ++internalMade;
   }
   if (internalMade > 0) made.push_back("the library's tables");
-  if (const std::string functions = vesk::db::DialectFor(api.DbDialect()).InitScript(); !functions.empty()) {
-    api.dbExecuteQueryGO(err, functions);
-    s.Check(err, "creating the database's functions failed");
-  }
   if (made.empty()) return {};
   return "created " + (made.size() == 2 ? made[0] + " and " + made[1] : made[0]);
 }

@@ -1,5 +1,6 @@
 // `vesk demo`: a short story of what the library does, on a fresh embedded
-// database, told step by step with each result and its time.
+// database or on the empty server database the options name, told step by
+// step with each result and its time.
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -72,17 +73,24 @@ constexpr const char* kRegistration[] = {
 }  // namespace
 
 void AddDemoCommand(CLI::App& app, GlobalOptions& g) {
-  auto* demo = app.add_subcommand("demo", "the end-to-end demonstration on a fresh embedded database");
+  auto* demo = app.add_subcommand(
+      "demo", "the end-to-end demonstration on a fresh embedded database, or with --kind on an empty server database");
   auto folder = std::make_shared<std::string>("vesk-demo");
   demo->add_option("folder", *folder, "made anew on each run; an existing folder only when empty or made by demo")->capture_default_str();
   demo->callback([&g, folder] {
     PrepareDemoFolder(*folder);
     GlobalOptions options = g;
-    options.database = {};
+    // A server database named by the options, else a new embedded file.
+    const bool server = !g.database.kind.empty() || !g.database.connectionString.empty();
+    if (!server) options.database = {};
     options.moduleId = 0;  // the demo registers its module itself
     options.database.appDir = std::filesystem::absolute(*folder).string();
-    options.database.db = "workstation.db";
-    options.database.create = true;
+    if (!server) {
+      options.database.db = "workstation.db";
+      options.database.create = true;
+    }
+    const std::string where =
+        server ? g.database.kind + " database " + g.database.database : options.database.appDir + "/system/workstation.db";
     std::printf("vesk demo in %s\n\n", options.database.appDir.c_str());
     Session s(options);
     auto& host = s.Api();
@@ -95,8 +103,11 @@ void AddDemoCommand(CLI::App& app, GlobalOptions& g) {
     };
 
     story.Step("Create the workstation database with the host's shared schema", [&] {
+      // The demo's fixed ids would meet an earlier run's rows.
+      if (s.HasTable("_vesk_calcs_"))
+        throw CommandFailure{"the " + where + " already holds a workstation database; give an empty one", 1};
       InitDatabase(s);
-      return std::string("system/workstation.db");
+      return where;
     });
     story.Step("Register a product, a partner, a workplace, a module and its metadata version", [&] {
       for (const char* sql : kRegistration) {
@@ -180,7 +191,7 @@ void AddDemoCommand(CLI::App& app, GlobalOptions& g) {
              module->GetCrc16ForPolisSign(err, "0123456789");
     });
     module.reset();
-    std::printf("\ndone: the database is %s/system/workstation.db\n", options.database.appDir.c_str());
+    std::printf("\ndone: the database is %s\n", where.c_str());
   });
 }
 

@@ -61,8 +61,10 @@ void vesk_api::dbGetDBList(int& err, TStrings* list) {
       err = kFailed;  // a kind with no list
       return;
     }
-    vesk::api::ScopedCursor q(*this, dbGetCursor(err, std::string(dialect.DatabaseListSql()), 1, 1));
+    vesk::api::ScopedCursor q(*this, dbGetCursor(err, std::string(dialect.DatabaseListSql()), 1, 0));
     if (err != kOk) return;
+    q->SetSqlForm(vesk::db::SqlForm::Native);  // the server's catalog, in its SQL
+    q->Open();
     for (q->First(); !q->Eof(); q->Next()) list->Add(q->FieldByName("name").AsString());
   });
 }

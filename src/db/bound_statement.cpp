@@ -12,16 +12,18 @@ using vesk::api::kOk;
 
 namespace vesk::db {
 
-int ExecuteBound(vesk_api& api, const std::string& sql, const std::vector<Variant>& values) {
+int ExecuteBound(vesk_api& api, const std::string& sql, const std::vector<Variant>& values, SqlForm form) {
   int err = kOk;
   TADOConnection* connection = api.dbGetConnection(err);
   if (connection == nullptr) throw DbError(ErrorCategory::Connection, "The API object has no connection");
-  return connection->Execute(api.dbReplaseSpravochnikTablesInString(sql), values);
+  return connection->Execute(api.dbReplaseSpravochnikTablesInString(sql), values, form);
 }
 
-int ExecuteBound(vesk_api& api, int& err, const std::string& sql, const std::vector<Variant>& values) {
+int ExecuteBound(vesk_api& api, int& err, const std::string& sql, const std::vector<Variant>& values,
+                 SqlForm form) {
   err = api::kOk;
-  return api::Guarded(api, err, -1, [&] { return NamingStatement(sql, [&] { return ExecuteBound(api, sql, values); }); });
+  return api::Guarded(api, err, -1,
+                      [&] { return NamingStatement(sql, [&] { return ExecuteBound(api, sql, values, form); }); });
 }
 
 TADOQuery* OpenBound(vesk_api& api, int& err, const std::string& sql, const std::vector<Variant>& values,

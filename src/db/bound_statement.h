@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/driver.h"
 #include "rtl/variant.h"
 
 class vesk_api;
@@ -28,10 +29,13 @@ auto NamingStatement(const std::string& sql, Body&& body) {
 }
 
 // Data changes. Rows affected; throws what the driver throws (DbError).
-int ExecuteBound(vesk_api& api, const std::string& sql, const std::vector<Variant>& values);
+// `form` Native for a statement of the engine's own SQL (dialect code).
+int ExecuteBound(vesk_api& api, const std::string& sql, const std::vector<Variant>& values,
+                 SqlForm form = SqlForm::Jet);
 // The same reporting as dbExecuteQuery: on failure the error code 255, the
 // failure's text with the statement in the log, and -1.
-int ExecuteBound(vesk_api& api, int& err, const std::string& sql, const std::vector<Variant>& values);
+int ExecuteBound(vesk_api& api, int& err, const std::string& sql, const std::vector<Variant>& values,
+                 SqlForm form = SqlForm::Jet);
 
 // Reads. A cursor of `api` (read-only, or editable as dbGetCursor makes one),
 // opened, in its cursor list until dbCloseCursor (or a ScopedCursor) gives it

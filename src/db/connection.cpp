@@ -35,8 +35,8 @@ void TADOConnection::Close() {
   }
 }
 
-int TADOConnection::Execute(std::string_view sql, std::span<const Variant> params) {
-  return driver().Execute(sql, params);
+int TADOConnection::Execute(std::string_view sql, std::span<const Variant> params, vesk::db::SqlForm form) {
+  return driver().Execute(sql, params, form);
 }
 
 void TADOConnection::GetTableNames(TStrings& list, bool systemTables) {

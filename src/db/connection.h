@@ -50,7 +50,8 @@ class TADOConnection {
 
   // Runs one statement, discarding any result set; returns rows affected.
   // Values of `params` bind to '?' markers in order. DbError on failure.
-  int Execute(std::string_view sql, std::span<const Variant> params = {});
+  int Execute(std::string_view sql, std::span<const Variant> params = {},
+              vesk::db::SqlForm form = vesk::db::SqlForm::Jet);
 
   // Fills `list` with the names of the user tables (and views), sorted.
   void GetTableNames(TStrings& list, bool systemTables = false);

@@ -54,8 +54,8 @@ bool ReadOnlyMode(const ConnectionString& cs) {
 
 }  // namespace
 
-int Driver::Execute(std::string_view sql, std::span<const Variant> params) {
-  std::unique_ptr<Statement> stmt = Prepare(sql);
+int Driver::Execute(std::string_view sql, std::span<const Variant> params, SqlForm form) {
+  std::unique_ptr<Statement> stmt = Prepare(sql, form);
   for (std::size_t i = 0; i < params.size(); ++i) stmt->Bind(static_cast<int>(i) + 1, params[i]);
   return stmt->Execute();
 }

@@ -29,6 +29,13 @@ enum class DriverFeature {
                           // writers of every process run one after another
 };
 
+// How a statement of the library is written. Jet SQL is what modules send
+// and what the library's common statements use: a driver whose engine reads
+// another SQL translates it. Native is the engine's own SQL for what only that
+// engine has (PostgreSQL's UPDATE ... RETURNING, advisory locks, sequences),
+// passed as written; dialect code chooses it, never the text's content.
+enum class SqlForm { Jet, Native };
+
 // One column of one index, as the index schema lists it: a row per index
 // column, ORDINAL_POSITION counting from 1 within the index.
 struct IndexColumnInfo {
@@ -73,10 +80,16 @@ class Driver {
 
   // Prepares `sql` (one statement). DbError(Statement) with the engine's text.
   virtual std::unique_ptr<Statement> Prepare(std::string_view sql) = 0;
+  // Prepares `sql` written in the engine's own SQL (SqlForm::Native). Drivers
+  // that run the engine's own statements as Prepare does keep the default.
+  virtual std::unique_ptr<Statement> PrepareNative(std::string_view sql) { return Prepare(sql); }
+  std::unique_ptr<Statement> Prepare(std::string_view sql, SqlForm form) {
+    return form == SqlForm::Native ? PrepareNative(sql) : Prepare(sql);
+  }
 
   // Runs `sql` (one statement) with positional parameters; returns rows
-  // affected. The default prepares and executes.
-  virtual int Execute(std::string_view sql, std::span<const Variant> params = {});
+  // affected.
+  int Execute(std::string_view sql, std::span<const Variant> params = {}, SqlForm form = SqlForm::Jet);
 
   virtual void BeginTransaction() = 0;
   virtual void Commit() = 0;

@@ -229,6 +229,8 @@ std::optional<int> DrawWithRowLock(vesk_api& api, const AnsiString& name) {
   int err = kOk;
   TADOQuery q(api.dbGetConnection(err));
   q.SetLockType(TLockType::ltReadOnly);
+  // RETURNING is PostgreSQL's (the dialect that draws this way).
+  q.SetSqlForm(SqlForm::Native);
   q.SetSQLText(api.dbReplaseSpravochnikTablesInString(
       "update _Vesk_Generators_ set Current_val=coalesce(Current_val,Start-Step)+Step,gen_busy=0 "
       "where Table_name=? returning Current_val"));

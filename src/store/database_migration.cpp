@@ -152,8 +152,10 @@ void ContinueCounters(vesk_api& source, vesk_api& target, const std::string& tab
   for (int k = 0; k < q->FieldCount(); ++k) {
     if (q->Fields(k).DataType() != TFieldType::ftAutoInc) continue;
     const std::string t = rtl::LowerCase(table), c = rtl::LowerCase(q->Fields(k).FieldName());
-    Run(target, "select setval(pg_get_serial_sequence(" + db::QuoteText("\"" + t + "\"") + "," + db::QuoteText(c) +
-                    "),coalesce(max(\"" + c + "\"),0)+1,false) from \"" + t + "\"");
+    // Sequences are PostgreSQL's own: the statement is in its SQL.
+    Connection(target).Execute("select setval(pg_get_serial_sequence(" + db::QuoteText("\"" + t + "\"") + "," +
+                                   db::QuoteText(c) + "),coalesce(max(\"" + c + "\"),0)+1,false) from \"" + t + "\"",
+                               {}, db::SqlForm::Native);
   }
 }
 

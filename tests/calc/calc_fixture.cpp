@@ -8,6 +8,7 @@ namespace vesk::test {
 
 void CalcTest::SetUp() {
   ApiTest::SetUp();
+  if (IsSkipped()) return;
   CreateHostSchema();
   int err = 0;
   api_->dbExecuteQueryGO(err, vesk::schema::VariablesScript());

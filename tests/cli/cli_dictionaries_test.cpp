@@ -5,27 +5,25 @@
 
 #include <cstdlib>
 
-#include "support/app_dir_fixture.h"
-#include "support/cli_runner.h"
+#include "support/api_fixture.h"
+#include "support/cli_database.h"
 
 namespace vesk::test {
 namespace {
 
 std::string KladrFolder() { return std::string(std::getenv("VESK_TEST_DATA")) + "/kladr"; }
 
-class CliDictionariesTest : public AppDirTest {
+class CliDictionariesTest : public CliDatabaseTest {
  protected:
-  CliRun Vesk(const std::string& args) { return RunVesk(appDir(), args); }
-  void Ok(const std::string& args) {
-    const CliRun run = Vesk(args);
-    ASSERT_EQ(run.exit, 0) << args << "\n" << run.out;
-  }
   std::string Scalar(const std::string& sql, const std::string& db = "") {
     const CliRun run = Vesk(db + "--format csv sql \"" + sql + "\"");
     const std::size_t start = run.out.find('\n') + 1;
     return run.out.substr(start, run.out.find('\n', start) - start);
   }
 };
+
+using CliDictionariesOnBackends = OnBackends<CliDictionariesTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, CliDictionariesOnBackends, ::testing::ValuesIn(ApiBackends()));
 
 TEST_F(CliDictionariesTest, ImportListAndCopy) {
   Ok("init");
@@ -65,11 +63,11 @@ TEST_F(CliDictionariesTest, ImportListAndCopy) {
   EXPECT_NE(missing.out.find("nowhere"), std::string::npos) << missing.out;
 }
 
-TEST_F(CliDictionariesTest, OneRegistrationFromSeveralWorkstations) {
+TEST_P(CliDictionariesOnBackends, OneRegistrationFromSeveralWorkstations) {
   Ok("init");
   const std::string loop = "for i in 1 2 3; do VESK global-dic create Shared; VESK dbf import '" + KladrFolder() +
                            "' --table SOCRBASE --dictionary Other; done; true";
-  const auto runs = RunVeskTogether(appDir(), std::vector<std::string>(4, loop));
+  const auto runs = RunVeskTogether(appDir(), std::vector<std::string>(4, db_->InCommand(loop)));
   for (const CliRun& run : runs) EXPECT_EQ(run.exit, 0) << run.out;
   EXPECT_EQ(Scalar("select count(*) from _vesk_global_dics_ where Dic_name='Shared'"), "1");
   EXPECT_EQ(Scalar("select count(*) from _vesk_global_dics_ where Dic_name='Other'"), "1");

@@ -7,19 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/app_dir_fixture.h"
-#include "support/cli_runner.h"
+#include "support/api_fixture.h"
+#include "support/cli_database.h"
 
 namespace vesk::test {
 namespace {
 
-class CliMetaTest : public AppDirTest {
+class CliMetaTest : public CliDatabaseTest {
  protected:
-  CliRun Vesk(const std::string& args) { return RunVesk(appDir(), args); }
-  void Ok(const std::string& args) {
-    const CliRun run = Vesk(args);
-    ASSERT_EQ(run.exit, 0) << args << "\n" << run.out;
-  }
   // A workstation database with module 10 on metadata version 5.
   void InitWithModule() {
     Ok("init");
@@ -32,6 +27,9 @@ class CliMetaTest : public AppDirTest {
     return run.out.substr(start, run.out.find('\n', start) - start);
   }
 };
+
+using CliMetaOnBackends = OnBackends<CliMetaTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, CliMetaOnBackends, ::testing::ValuesIn(ApiBackends()));
 
 TEST_F(CliMetaTest, RegisterAndScripts) {
   InitWithModule();
@@ -145,7 +143,7 @@ TEST_F(CliMetaTest, DictionariesAndBackup) {
   EXPECT_EQ(Vesk("backup missing --keep 2").exit, 1);
 }
 
-TEST_F(CliMetaTest, WorkstationsRegisteringAtOnceRegisterOnce) {
+TEST_P(CliMetaOnBackends, WorkstationsRegisteringAtOnceRegisterOnce) {
   InitWithModule();
   const std::vector<std::string> tables{"a", "b", "c"};
   for (const auto& t : tables) Ok("sql \"create table " + t + " (id integer, name varchar(9), x float)\"");
@@ -157,7 +155,7 @@ TEST_F(CliMetaTest, WorkstationsRegisteringAtOnceRegisterOnce) {
   std::string loop;
   for (const auto& t : tables) loop += "VESK --module 10 meta register " + t + " && ";
   loop += "VESK dic catalog add Shared --namespace ns; true";
-  const auto runs = RunVeskTogether(appDir(), std::vector<std::string>(4, loop));
+  const auto runs = RunVeskTogether(appDir(), std::vector<std::string>(4, db_->InCommand(loop)));
   for (const CliRun& run : runs) EXPECT_EQ(run.exit, 0) << run.out;
   EXPECT_EQ(Scalar("select count(*) from _vesk_meta_data_tables_"), "3");
   EXPECT_EQ(Scalar("select count(*) from _vesk_meta_data_columns_"), "9");

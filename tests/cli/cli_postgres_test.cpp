@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/cli_run.h"
 #include "support/test_database.h"
@@ -70,6 +71,41 @@ TEST_F(CliPostgresTest, DemoDatabaseMigratesWithMatchingChecksumsAndWorksThere) 
   EXPECT_EQ(files.exit, 0) << files.out;
 }
 
+// The results of the demonstration's steps without their times.
+std::vector<std::string> StepResults(const std::string& out) {
+  std::vector<std::string> results;
+  for (std::size_t at = 0; (at = out.find("    -> ", at)) != std::string::npos;) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at + 7, end - at - 7);
+    results.push_back(line.substr(0, line.rfind("  (")));
+    at = end;
+  }
+  return results;
+}
+
+// The demonstration tells the same story on the server as on the embedded
+// file, but for where the database is and the enciphered text (its vector
+// is random); a second run refuses the filled database.
+TEST_F(CliPostgresTest, DemoRunsOnTheServerAsOnTheEmbeddedFile) {
+  const CliRun embedded = Vesk("demo embedded");
+  ASSERT_EQ(embedded.exit, 0) << embedded.out;
+  const CliRun server = Vesk("--kind PostgreSQL " + Server() + " demo server", Password());
+  ASSERT_EQ(server.exit, 0) << server.out;
+  std::vector<std::string> expected = StepResults(embedded.out), got = StepResults(server.out);
+  ASSERT_EQ(got.size(), 10u) << server.out;
+  ASSERT_EQ(expected.size(), 10u) << embedded.out;
+  EXPECT_EQ(got[0], "PostgreSQL database " + pg_->database().database);
+  for (auto* results : {&expected, &got}) {
+    (*results)[0].clear();
+    (*results)[7] = (*results)[7].substr((*results)[7].find(" -> "));
+  }
+  EXPECT_EQ(got, expected) << server.out;
+
+  const CliRun again = Vesk("--kind PostgreSQL " + Server() + " demo server", Password());
+  EXPECT_EQ(again.exit, 1);
+  EXPECT_NE(again.out.find("already holds a workstation database"), std::string::npos) << again.out;
+}
+
 TEST_F(CliPostgresTest, InitMakesAWorkstationDatabaseOnTheServer) {
   const CliRun made = Vesk("--kind PostgreSQL " + Server() + " init", Password());
   ASSERT_EQ(made.exit, 0) << made.out;
@@ -80,6 +116,15 @@ TEST_F(CliPostgresTest, InitMakesAWorkstationDatabaseOnTheServer) {
   EXPECT_EQ(var.exit, 0) << var.out;
   const CliRun read = Vesk("--kind PostgreSQL " + Server() + " var get printer", Password());
   EXPECT_NE(read.out.find("HP 1"), std::string::npos) << read.out;
+
+  // A module's statement is Jet SQL: a named parameter used twice, declared
+  // in another order than it is used, and Jet's text comparison.
+  const CliRun jet = Vesk("--kind PostgreSQL " + Server() +
+                              " --format csv sql \"PARAMETERS [n] Long, [a] Text(10); "
+                              "select [a] & '-' & [n] & '-' & [a] as x, IIf([a] = 'ЁЛКА', True, False) as same\" "
+                              "--param a=ёлка --param n=2",
+                          Password());
+  EXPECT_NE(jet.out.find("x,same\nёлка-2-ёлка,-1\n"), std::string::npos) << jet.out;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class FastReportStoreTest : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
+    if (IsSkipped()) return;
     CreateHostSchema();
     int err = 0;
     meta_ = api_->dbGetCurrentMetaDataID(err);

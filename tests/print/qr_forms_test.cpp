@@ -164,6 +164,7 @@ class QrFormsTest : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
+    if (IsSkipped()) return;
     auto ui = std::make_unique<EditorUi>();
     ui_ = ui.get();
     guard_ = std::make_unique<vesk::ui::ScopedUiServices>(std::move(ui));
@@ -308,10 +309,12 @@ TEST_F(QrFormsTest, HeadlessEditorCancelsAndANullFormFails) {
   EXPECT_EQ(err, 255);
 }
 
-TEST_F(QrFormsTest, FirstSetupsFromSeveralWorkstationsMakeOneRow) {
+using QrFormsOnBackends = OnBackends<QrFormsTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, QrFormsOnBackends, ::testing::ValuesIn(ApiBackends()));
+
+TEST_P(QrFormsOnBackends, FirstSetupsFromSeveralWorkstationsMakeOneRow) {
   int err = 0;
   api_->Internal_QR_Form_CheckAndCreateShema(false);
-  const std::string db = DatabasePath();
   std::vector<pid_t> children;
   for (int i = 0; i < 5; ++i) {
     const pid_t pid = ::fork();

@@ -10,6 +10,7 @@ void ApiTest::SetUp() {
   std::filesystem::create_directories(appDir() / "system");
   CurrentTestDatabase() = {};
   if (Backend() == "PostgreSQL") {
+    if (!PgSocketFolder()) GTEST_SKIP() << "no PostgreSQL test server (VESK_TEST_PG_SOCKET)";
     pg_ = std::make_unique<PgTestDatabase>();
     CurrentTestDatabase() = pg_->database();
   }

@@ -169,6 +169,22 @@ std::vector<JetCase> JetExpressionCases(const std::string& access) {
       {"dates", "select Format(born, 'yyyy') & Format(salary) from person where id = 5", "1976900"},
       {"dates", "select DateAdd('d', 1, born) & '' from person where id = 1", "16.03.1980"},
       {"dates", "select #12/31/2016# & '|' & Format(#12/31/2016 10:00#)", "31.12.2016|31.12.2016 10:00:00"},
+      // Columns of other types given to the functions, as VBA converts them:
+      // numbers and dates read as texts, texts as numbers and dates, counts
+      // with a fraction rounded, a case-blind text column in searches.
+      {"argument types", "select Len(id) & '|' & Left(salary, 2) & '|' & Mid(code, Len(code) / 2, 2) & '|' & "
+                         "UCase(active) from person where id = 1",
+       "1|15|00|-1"},
+      {"argument types", "select Nz(salary, 0) + Nz(id, 0) from person where id = 4", "4"},
+      {"argument types", "select Year(born & '') & '|' & Month('31.12.2016') & '|' & "
+                         "Format(DateAdd('d', 1, '31.12.2016'), 'dd.mm.yyyy') from person where id = 1",
+       "1980|12|01.01.2017"},
+      {"argument types", "select Val(note) + Abs('-2') + Round('2,5') + Int(code / 1e12) from person where id = 1",
+       "134"},
+      {"argument types", "select Replace(name, 'ИВ', 'Ив') & '|' & InStr(name, 'НОВ') & '|' & IsNumeric(note) "
+                         "from person where id = 2",
+       "ИвАНОВА|4|0"},
+      {"argument types", "select Left('abc', 1.6) & Space(1.2) & Chr(65.4) & ('6' / 4) & ('7' \\ 2)", "ab A1,53"},
       {"format", "select Format(1234.5, '#,##0.00')", "1" + nbsp + "234,50"},
       {"format", "select Format(0.5, '0.00')", "0,50"},
       {"format", "select Format(3, '000')", "003"},

@@ -46,11 +46,7 @@ std::optional<std::string> PgSocketFolder() {
   return std::string(v);
 }
 
-std::vector<std::string> ApiBackends() {
-  std::vector<std::string> out{"Embedded"};
-  if (PgSocketFolder()) out.push_back("PostgreSQL");
-  return out;
-}
+std::vector<std::string> ApiBackends() { return {"Embedded", "PostgreSQL"}; }
 
 PgTestDatabase::PgTestDatabase() {
   static std::atomic<int> counter{0};

@@ -26,8 +26,9 @@ TestDatabase& CurrentTestDatabase();
 // The socket folder of the test server; nullopt when the run has none.
 std::optional<std::string> PgSocketFolder();
 
-// The backends multi-process tests run on: "Embedded", and "PostgreSQL" when
-// the test server runs.
+// The backends multi-process tests run on: "Embedded" and "PostgreSQL". The
+// list is fixed, since the test programs are listed without the test
+// server's variable; a PostgreSQL test skips when the run has no server.
 std::vector<std::string> ApiBackends();
 
 // A new database on the test server, dropped (with its connections) on

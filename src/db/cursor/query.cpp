@@ -133,7 +133,7 @@ void TADOQuery::Open() {
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
     throw DbError(ErrorCategory::Statement, "The cursor has no statement text");
 
-  std::unique_ptr<vesk::db::Statement> stmt = driver.Prepare(text);
+  std::unique_ptr<vesk::db::Statement> stmt = driver.Prepare(text, sql_form_);
   // Why: a cursor on an UPDATE would run it just to find there is no result.
   if (stmt->ColumnCount() == 0)
     throw DbError(ErrorCategory::Statement, "The statement does not return a result set");

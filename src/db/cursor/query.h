@@ -19,6 +19,7 @@
 #include "db/cursor/field.h"
 #include "db/cursor/field_type.h"
 #include "db/cursor/result_set.h"
+#include "db/driver.h"
 #include "rtl/string_list.h"
 #include "rtl/variant.h"
 
@@ -70,6 +71,10 @@ class TADOQuery {
   AnsiString SQLText() const { return SQL().Text(); }
   /// Replaces the statement, closing the cursor.
   void SetSQLText(std::string_view text);
+
+  /// How the statement is written (Jet SQL unless the library's dialect code
+  /// says it wrote the engine's own SQL).
+  void SetSqlForm(vesk::db::SqlForm form) { sql_form_ = form; }
 
   /// Values for the statement's '?' markers, in order.
   std::vector<Variant>& Parameters() { return parameters_; }
@@ -230,6 +235,7 @@ class TADOQuery {
   std::string text_;
   std::vector<Variant> parameters_;
   bool param_check_ = true;
+  vesk::db::SqlForm sql_form_ = vesk::db::SqlForm::Jet;
   TLockType lock_type_ = TLockType::ltOptimistic;
   TCursorType cursor_type_ = TCursorType::ctStatic;
   TCursorLocation cursor_location_ = TCursorLocation::clUseClient;

@@ -14,6 +14,9 @@ using vesk::db::DbError;
 using vesk::db::DriverFeature;
 using vesk::db::ErrorCategory;
 
+// The statements here are the engine's: names quoted by the driver, LIMIT.
+constexpr vesk::db::SqlForm kEngineSql = vesk::db::SqlForm::Native;
+
 namespace {
 
 // The WHERE of the original row: "c" = ? for values, "c" IS NULL for nulls.
@@ -187,7 +190,7 @@ void BindAll(vesk::db::Statement& stmt, const std::vector<Variant>& params) {
 std::int64_t LocateOriginalRow(vesk::db::Driver& driver, const std::string& table,
                                       const std::string& tableName, const std::string& rowId,
                                       const RowCondition& where, const char* purpose) {
-  auto stmt = driver.Prepare("SELECT " + rowId + " FROM " + table + " WHERE " + where.sql + " LIMIT 2");
+  auto stmt = driver.Prepare("SELECT " + rowId + " FROM " + table + " WHERE " + where.sql + " LIMIT 2", kEngineSql);
   BindAll(*stmt, where.params);
   vesk::db::ResultSet rs;
   stmt->FetchAll(rs);
@@ -203,7 +206,7 @@ std::int64_t LocateOriginalRow(vesk::db::Driver& driver, const std::string& tabl
 }
 
 std::int64_t CountRows(vesk::db::Driver& driver, const std::string& table, const RowCondition& where) {
-  auto stmt = driver.Prepare("SELECT COUNT(*) FROM " + table + " WHERE " + where.sql);
+  auto stmt = driver.Prepare("SELECT COUNT(*) FROM " + table + " WHERE " + where.sql, kEngineSql);
   BindAll(*stmt, where.params);
   vesk::db::ResultSet rs;
   stmt->FetchAll(rs);
@@ -227,7 +230,7 @@ void WriteOriginalRow(TADOConnection& connection, const std::string& table, cons
       throw DbError(ErrorCategory::Conflict,
                     std::string("Row cannot be located for ") + purpose + " in table '" + tableName +
                         "': several rows hold the same values; nothing was written");
-    const int affected = count == 1 ? driver.Execute(sql, params) : 0;
+    const int affected = count == 1 ? driver.Execute(sql, params, kEngineSql) : 0;
     if (affected == 0)
       throw DbError(ErrorCategory::Conflict,
                     std::string("Row cannot be located for ") + purpose + " in table '" + tableName +
@@ -254,7 +257,7 @@ void WriteOriginalRow(TADOConnection& connection, const std::string& table, cons
 // when it matches none or several.
 std::vector<Variant> SelectRow(vesk::db::Driver& driver, const std::string& table, const std::string& select,
                                const RowCondition& where) {
-  auto stmt = driver.Prepare("SELECT " + select + " FROM " + table + " WHERE " + where.sql);
+  auto stmt = driver.Prepare("SELECT " + select + " FROM " + table + " WHERE " + where.sql, kEngineSql);
   BindAll(*stmt, where.params);
   vesk::db::ResultSet rs;
   stmt->FetchAll(rs);
@@ -305,7 +308,7 @@ void TADOQuery::Post() {
       sql += " WHERE " + t.rowId + " = ? AND " + where.sql;
       params.emplace_back(rowId);
       params.insert(params.end(), where.params.begin(), where.params.end());
-      if (driver.Execute(sql, params) != 1)
+      if (driver.Execute(sql, params, kEngineSql) != 1)
         throw DbError(ErrorCategory::Conflict, "Row cannot be located for updating in table '" + t.tableName +
                                                    "': it was changed or deleted by another user since it was read");
     } else {
@@ -329,7 +332,7 @@ void TADOQuery::Post() {
     }
     const std::string sql = params.empty() ? "INSERT INTO " + t.table + " DEFAULT VALUES"
                                            : "INSERT INTO " + t.table + " (" + columns + ") VALUES (" + marks + ")";
-    driver.Execute(sql, params);
+    driver.Execute(sql, params, kEngineSql);
     if (byRowId) rowId = driver.LastInsertId();
   }
 
@@ -384,7 +387,7 @@ void TADOQuery::Delete() {
     const std::int64_t rowId = LocateOriginalRow(driver, t.table, t.tableName, t.rowId, where, "deleting");
     std::vector<Variant> params{Variant(rowId)};
     params.insert(params.end(), where.params.begin(), where.params.end());
-    if (driver.Execute("DELETE FROM " + t.table + " WHERE " + t.rowId + " = ? AND " + where.sql, params) != 1)
+    if (driver.Execute("DELETE FROM " + t.table + " WHERE " + t.rowId + " = ? AND " + where.sql, params, kEngineSql) != 1)
       throw DbError(ErrorCategory::Conflict, "Row cannot be located for deleting in table '" + t.tableName +
                                                  "': it was changed or deleted by another user since it was read");
   }

@@ -6,7 +6,10 @@
 #include "db/odbc/odbc_dbms.h"
 #include "db/odbc/odbc_result.h"
 #include "db/odbc/odbc_statement.h"
-#include "db/sql/postgres_plain_sql.h"
+#include "db/odbc/odbc_markers.h"
+#include "db/sql/postgres_jet_setup.h"
+#include "db/sql/sql_dialect.h"
+#include "db/connection_kinds.h"
 #include "db/sqlite/sqlite_driver.h"
 #include "rtl/ansi_string.h"
 #include "rtl/settings.h"
@@ -28,6 +31,26 @@ ResultSet ReadCatalog(const OdbcHandle& stmt, OdbcDbms dbms) {
 std::string TextAt(const ResultSet& rs, std::size_t row, std::size_t column) {
   return column < rs.ColumnCount() ? rs.Value(row, column).AsString() : std::string();
 }
+
+// The setup of the Jet functions through the driver's own statements and
+// transactions (psqlODBC keeps track of the transaction it is in).
+class OdbcSession final : public SqlSession {
+ public:
+  explicit OdbcSession(OdbcDriver& driver) : driver_(driver) {}
+  void Execute(std::string_view sql) override { driver_.PrepareNative(sql)->Execute(); }
+  std::optional<std::string> QueryText(std::string_view sql) override {
+    ResultSet rs;
+    driver_.PrepareNative(sql)->FetchAll(rs);
+    if (rs.RowCount() == 0 || rs.ColumnCount() == 0 || rs.Value(0, 0).IsNull()) return std::nullopt;
+    return rs.Value(0, 0).AsString();
+  }
+  void Begin() override { driver_.BeginTransaction(); }
+  void Commit() override { driver_.Commit(); }
+  void Rollback() override { driver_.Rollback(); }
+
+ private:
+  OdbcDriver& driver_;
+};
 
 }  // namespace
 
@@ -57,8 +80,14 @@ OdbcDriver::OdbcDriver(const std::string& odbc) : env_(SQL_HANDLE_ENV, SQL_NULL_
       transactions_ = capable != SQL_TC_NONE;
     // Lock waits end with an error instead of hanging.
     const std::int64_t lockTimeout = rtl::SettingInt("VESK_ODBC_LOCK_TIMEOUT_MS", 10000);
-    if (dbms_ == OdbcDbms::SqlServer) Execute("SET LOCK_TIMEOUT " + std::to_string(lockTimeout));
-    if (dbms_ == OdbcDbms::Postgres) Execute("SET lock_timeout = " + std::to_string(lockTimeout));
+    if (dbms_ == OdbcDbms::SqlServer) Execute("SET LOCK_TIMEOUT " + std::to_string(lockTimeout), {}, SqlForm::Native);
+    if (dbms_ == OdbcDbms::Postgres) {
+      Execute("SET lock_timeout = " + std::to_string(lockTimeout), {}, SqlForm::Native);
+      OdbcSession session(*this);
+      EnsurePostgresJetFunctions(session);
+      jet_ = DialectFor(kDialectPostgres).JetSql();
+      schema_ = std::make_unique<OdbcPostgresSchema>(*this);
+    }
   } catch (...) {
     if (connected_) SQLDisconnect(dbc_.get());
     throw;
@@ -132,17 +161,28 @@ OdbcHandle OdbcDriver::NewStatement() {
 }
 
 std::unique_ptr<Statement> OdbcDriver::Prepare(std::string_view sql) {
-  if (std::optional<PreparedOdbcStatement> cached = cache_.Take(sql))
+  if (jet_ == JetTarget::None) return PrepareNative(sql);
+  const std::shared_ptr<const JetTranslation> translated = TranslateJet(sql, jet_, *schema_);
+  if (translated->definition) schema_->Forget();
+  // The PostgreSQL printer refuses what would need a plan.
+  if (translated->plan) throw DbError(ErrorCategory::Statement, "The statement needs more than one statement here");
+  OdbcMarkers markers = ToOdbcMarkers(translated->sql);
+  std::unique_ptr<Statement> stmt = WithJetColumnTypes(PrepareText(std::move(markers.sql)), *schema_);
+  if (markers.InOrder()) return stmt;
+  return NumberedParameters(std::move(stmt), std::move(markers.numbers));
+}
+
+std::unique_ptr<Statement> OdbcDriver::PrepareNative(std::string_view sql) {
+  return PrepareText(dbms_ == OdbcDbms::Sqlite ? SingleSqliteStatement(sql) : std::string(sql));
+}
+
+std::unique_ptr<Statement> OdbcDriver::PrepareText(std::string text) {
+  if (std::optional<PreparedOdbcStatement> cached = cache_.Take(text))
     return std::make_unique<OdbcStatement>(*this, std::move(*cached), true, true);
-  const bool changesDefinitions = ChangesDefinitions(sql);
+  const bool changesDefinitions = ChangesDefinitions(text);
   if (changesDefinitions) cache_.Clear();
-  // PostgreSQL: the library's bracketed, Jet-typed statements in its form.
-  // Jet SQL translated for PostgreSQL will take this place.
-  std::string text = dbms_ == OdbcDbms::Sqlite     ? SingleSqliteStatement(sql)
-                     : dbms_ == OdbcDbms::Postgres ? PostgresPlainSql(sql)
-                                                   : std::string(sql);
   if (rtl::Trim(text).empty()) throw DbError(ErrorCategory::Statement, "The statement is empty");
-  PreparedOdbcStatement prepared{std::string(sql), std::move(text), NewStatement(), {}, cache_.generation()};
+  PreparedOdbcStatement prepared{std::move(text), NewStatement(), {}, cache_.generation()};
   PrepareOdbcStatement(prepared.stmt, prepared.text);
   return std::make_unique<OdbcStatement>(*this, std::move(prepared), !changesDefinitions, false);
 }

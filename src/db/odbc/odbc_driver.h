@@ -16,8 +16,13 @@
 //   last_insert_rowid() let cursors edit rows, and dates keep the form they
 //   are stored in (OLE dates as numbers, texts as texts).
 // - PostgreSQL (Debian's odbc-postgresql): lock waits end after
-//   VESK_ODBC_LOCK_TIMEOUT_MS as on SQL Server; statements go through
-//   PostgresPlainSql; rows are edited by key or by their values.
+//   VESK_ODBC_LOCK_TIMEOUT_MS as on SQL Server; statements are Jet SQL,
+//   translated with the declared types of the tables they name (the
+//   PostgreSQL dialect's printer), their numbered parameters bound to '?'
+//   markers; the library's PostgreSQL-only statements come through
+//   PrepareNative as written. Connecting installs the Jet functions the
+//   translation calls when the database lacks them or has an older version.
+//   Rows are edited by their values.
 // Test switch: the attribute VeskNoRowId in the connection string hides the
 // SQLite rowid, so tests run cursor edits through the path that SQL Server
 // and Oracle take (rows located by their values).
@@ -28,6 +33,8 @@
 #include <vector>
 
 #include "db/driver.h"
+#include "db/odbc/odbc_postgres_schema.h"
+#include "db/sql/jet_sql.h"
 #include "db/odbc/odbc_dbms.h"
 #include "db/odbc/odbc_handle.h"
 #include "db/odbc/odbc_statement_cache.h"
@@ -45,6 +52,7 @@ class OdbcDriver final : public Driver {
   std::string Name() const override { return "ODBC"; }
   bool Supports(DriverFeature feature) const override;
   std::unique_ptr<Statement> Prepare(std::string_view sql) override;
+  std::unique_ptr<Statement> PrepareNative(std::string_view sql) override;
   void BeginTransaction() override;
   void Commit() override;
   void Rollback() override;
@@ -66,6 +74,8 @@ class OdbcDriver final : public Driver {
   // Connects dbc_ (a fresh handle) with `odbc`.
   void Connect(const std::string& odbc);
   OdbcHandle NewStatement();
+  // Prepares `text` as the engine reads it.
+  std::unique_ptr<Statement> PrepareText(std::string text);
   void SetAutoCommit(bool on);
   // The value of an information type as text ("" when the driver has none).
   std::string InfoText(SQLUSMALLINT type);
@@ -82,6 +92,10 @@ class OdbcDriver final : public Driver {
   bool row_id_ = false;  // the rowid and last_insert_rowid() are offered
   std::string quote_;
   OdbcStatementCache cache_{32};
+  // The printer of Jet statements (None: statements pass as written) and the
+  // column types it reads.
+  JetTarget jet_ = JetTarget::None;
+  std::unique_ptr<OdbcPostgresSchema> schema_;
 };
 
 }  // namespace vesk::db

@@ -27,10 +27,10 @@ bool ChangesDefinitions(std::string_view sql) {
   return false;
 }
 
-std::optional<PreparedOdbcStatement> OdbcStatementCache::Take(std::string_view key) {
-  const std::size_t hash = std::hash<std::string_view>{}(key);
+std::optional<PreparedOdbcStatement> OdbcStatementCache::Take(std::string_view text) {
+  const std::size_t hash = std::hash<std::string_view>{}(text);
   const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.hash == hash && e.statement.key == key; });
+                               [&](const Entry& e) { return e.hash == hash && e.statement.text == text; });
   if (it == entries_.end()) return std::nullopt;
   PreparedOdbcStatement statement = std::move(it->statement);
   entries_.erase(it);
@@ -42,7 +42,7 @@ void OdbcStatementCache::Keep(PreparedOdbcStatement statement) {
   if (entries_.size() >= capacity_)
     entries_.erase(std::min_element(entries_.begin(), entries_.end(),
                                     [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; }));
-  const std::size_t hash = std::hash<std::string_view>{}(statement.key);
+  const std::size_t hash = std::hash<std::string_view>{}(statement.text);
   entries_.push_back({hash, ++clock_, std::move(statement)});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Idle prepared ODBC statements of one connection, keyed by the statement text
-// as the caller gave it. A repeated statement then skips the translation and
-// the driver's prepare: on a server that is a parse and a describe round trip
+// Idle prepared ODBC statements of one connection, keyed by the text the
+// driver prepares (a Jet statement's translation, itself cached against the
+// tables' definitions). A repeated statement then skips the driver's prepare: on a server that is a parse and a describe round trip
 // before the run, and a deallocation after it, where a reused statement costs
 // the run alone. A statement in use is out of the cache, so a second user of
 // the same text prepares its own.
@@ -20,8 +20,7 @@ namespace vesk::db {
 
 // A prepared statement with what is known of it across runs.
 struct PreparedOdbcStatement {
-  std::string key;   // the text the caller prepared
-  std::string text;  // the text the driver prepared
+  std::string text;  // the text the driver prepared, the cache's key
   OdbcHandle stmt;
   // The result columns as last described, base columns resolved; empty until
   // a run described them.
@@ -40,8 +39,8 @@ class OdbcStatementCache {
  public:
   explicit OdbcStatementCache(std::size_t capacity) : capacity_(capacity) {}
 
-  // An idle statement prepared from `key`, out of the cache.
-  std::optional<PreparedOdbcStatement> Take(std::string_view key);
+  // An idle statement prepared from `text`, out of the cache.
+  std::optional<PreparedOdbcStatement> Take(std::string_view text);
   // Keeps `statement` for the next user of its key, in place of the least
   // recently used one when full; a statement of an earlier generation is freed.
   void Keep(PreparedOdbcStatement statement);
@@ -52,7 +51,7 @@ class OdbcStatementCache {
 
  private:
   struct Entry {
-    std::size_t hash;  // of the key: statements of one shape differ late in their texts
+    std::size_t hash;  // of the text: statements of one shape differ late in their texts
     std::uint64_t lastUse;
     PreparedOdbcStatement statement;
   };

@@ -16,7 +16,7 @@ int ExecuteInsertIfAbsent(vesk_api& api, std::string_view table, std::string_vie
                           std::string_view placeholders, std::string_view condition,
                           const std::vector<Variant>& values) {
   const SqlDialect& dialect = DialectFor(api.DbDialect());
-  if (const std::string lock = dialect.InsertIfAbsentLock(table); !lock.empty()) ExecuteBound(api, lock, {});
+  if (const std::string lock = dialect.InsertIfAbsentLock(table); !lock.empty()) ExecuteBound(api, lock, {}, SqlForm::Native);
   return ExecuteBound(api, dialect.InsertIfAbsent(table, columns, placeholders, condition), values);
 }
 
@@ -25,7 +25,7 @@ int ExecuteInsertIfAbsent(vesk_api& api, int& err, std::string_view table, std::
                           const std::vector<Variant>& values) {
   const SqlDialect& dialect = DialectFor(api.DbDialect());
   if (const std::string lock = dialect.InsertIfAbsentLock(table); !lock.empty()) {
-    ExecuteBound(api, err, lock, {});
+    ExecuteBound(api, err, lock, {}, SqlForm::Native);
     if (err != api::kOk) return -1;
   }
   return ExecuteBound(api, err, dialect.InsertIfAbsent(table, columns, placeholders, condition), values);

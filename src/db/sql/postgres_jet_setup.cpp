@@ -28,24 +28,26 @@ int PostgresJetVersion() {
 }
 
 int InstalledPostgresJetVersion(SqlSession& session) {
-  if (session.QueryText("SELECT to_regprocedure('vesk_jet.version()') IS NOT NULL") != "t") return 0;
+  // A count: a boolean reads as t, 1 or true depending on the client.
+  if (session.QueryText("SELECT count(*) FROM pg_proc WHERE oid = to_regprocedure('vesk_jet.version()')") != "1")
+    return 0;
   const std::optional<std::string> version = session.QueryText("SELECT vesk_jet.version()");
   return version ? ParseVersion(*version) : 0;
 }
 
 bool EnsurePostgresJetFunctions(SqlSession& session) {
   if (InstalledPostgresJetVersion(session) >= PostgresJetVersion()) return false;
-  session.Execute("BEGIN");
+  session.Begin();
   try {
     session.Execute("SELECT pg_advisory_xact_lock(hashtext('vesk_jet setup'))");
     // Another workstation may have installed them while this one waited.
     const bool install = InstalledPostgresJetVersion(session) < PostgresJetVersion();
     if (install) session.Execute(PostgresJetSql());
-    session.Execute("COMMIT");
+    session.Commit();
     return install;
   } catch (...) {
     try {
-      session.Execute("ROLLBACK");
+      session.Rollback();
     } catch (...) {  // the first failure is the one to report
     }
     throw;

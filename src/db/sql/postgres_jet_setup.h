@@ -18,6 +18,11 @@ class SqlSession {
   virtual void Execute(std::string_view sql) = 0;
   // The first column of the first row as text; nullopt for Null or no row.
   virtual std::optional<std::string> QueryText(std::string_view sql) = 0;
+  // One transaction; a session whose driver tracks its transactions itself
+  // (ODBC) begins and ends it that way.
+  virtual void Begin() { Execute("BEGIN"); }
+  virtual void Commit() { Execute("COMMIT"); }
+  virtual void Rollback() { Execute("ROLLBACK"); }
 };
 
 // The setup's text and the version it makes.

@@ -55,7 +55,8 @@ class SqlDialect {
   // The statement that must run in the same transaction before InsertIfAbsent
   // where the insert alone cannot keep a second workstation from finding the
   // row absent too (PostgreSQL reads with the snapshot of the statement's
-  // start): a transaction lock named after the table; "" elsewhere.
+  // start): a transaction lock named after the table, in the engine's own SQL
+  // (SqlForm::Native); "" elsewhere.
   virtual std::string InsertIfAbsentLock(std::string_view /*table*/) const { return {}; }
 
   // Whether generator numbers are drawn under the generator row's lock
@@ -86,13 +87,8 @@ class SqlDialect {
   // A date-time text (already in the local date format) as a value of a
   // statement.
   virtual std::string DateTextValue(const std::string& text, TDateTime value) const;
-  // The script (statements separated by GO lines) that `vesk init` runs on a
-  // database of this dialect after the tables: what the dialect needs made in
-  // the database itself, such as SQL functions that the translation of Jet
-  // statements calls; "" when there is nothing.
-  virtual std::string InitScript() const { return {}; }
-  // The statement that lists the server's databases, "" when the dialect
-  // cannot list them.
+  // The statement that lists the server's databases, in the engine's own SQL
+  // (SqlForm::Native); "" when the dialect cannot list them.
   virtual std::string_view DatabaseListSql() const { return {}; }
 
  protected:

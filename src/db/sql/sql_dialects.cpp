@@ -97,47 +97,38 @@ class OracleDialect final : public SqlDialect {
   std::string_view SelectWithoutTable() const override { return " from dual"; }
 };
 
-// PostgreSQL, for several Linux workstations on one database. Module
-// statements are to be Jet SQL printed for PostgreSQL; until that printer is
-// chosen here, the library's statements reach the server through
-// PostgresPlainSql (the ODBC driver), and the forms below are PostgreSQL's.
+// PostgreSQL, for several Linux workstations on one database. Statements are
+// Jet SQL, as on the embedded database, printed for PostgreSQL by the ODBC
+// driver; the forms below are Jet's, apart from the statements only PostgreSQL
+// has, which their callers run as SqlForm::Native.
 class PostgresDialect final : public SqlDialect {
  public:
   PostgresDialect() : SqlDialect(kDialectPostgres) {}
-  std::string QuoteIdentifier(std::string_view name) const override {
-    // Names live in lower case (PostgresPlainSql).
-    std::string out = "\"";
-    for (char c : rtl::LowerCase(name)) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    return out + "\"";
-  }
-  // now() is both PostgreSQL's function and the Jet form.
+  JetTarget JetSql() const override { return JetTarget::Postgres; }
   std::string AdaptDateFunctions(std::string s) const override {
     return CallsWithoutArguments(s) ? ReplaceAll(s, "GetDate()", "Now()", true) : s;
   }
-  std::string_view CurrentDateTime() const override { return "localtimestamp"; }
+  std::string_view CurrentDateTime() const override { return "Now()"; }
   std::string AddSeconds(std::string_view seconds, std::string_view date) const override {
-    return "(" + std::string(date) + "+(" + std::string(seconds) + ")*interval '1 second')";
+    return "DateAdd('s'," + std::string(seconds) + "," + std::string(date) + ")";
   }
   bool RowLockGenerators() const override { return true; }
   std::string InsertIfAbsentLock(std::string_view table) const override {
     return "select pg_advisory_xact_lock(hashtext(" + QuoteText(rtl::LowerCase(table)) + "))";
   }
-  std::string_view MemoType() const override { return "text"; }
-  std::string_view BlobType() const override { return "bytea"; }
-  std::string_view CounterType() const override { return "serial"; }
+  std::string_view MemoType() const override { return "memo"; }
   std::string_view AddColumnWords() const override { return " add column "; }
   void AppendDateLiteral(std::string& out, TDateTime value) const override {
+    // Jet's literal, which the printer makes a timestamp (of whole seconds,
+    // as the columns keep them).
     const rtl::DateParts d = rtl::DecodeDate(value);
     const rtl::TimeParts t = rtl::DecodeTime(value);
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "timestamp '%04d-%02d-%02d %02d:%02d:%02d.%03d'", d.year, d.month,
-                                d.day, t.hour, t.minute, t.second, t.msec);
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d %02d:%02d:%02d#", d.year, d.month, d.day, t.hour,
+                                t.minute, t.second);
     out.append(buf, static_cast<std::size_t>(n));
   }
-  std::string_view CharFunction() const override { return "chr"; }
+  std::string_view CharFunction() const override { return "Chr"; }
   std::string DateTextValue(const std::string& /*text*/, TDateTime value) const override {
     std::string out;
     AppendDateLiteral(out, value);

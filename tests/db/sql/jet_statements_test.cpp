@@ -1,5 +1,6 @@
-// Jet statements on the embedded database: the shared table
-// (support/jet_statement_cases.h) and what only the embedded database shows.
+// Jet statements through the library's connection: the shared table
+// (support/jet_statement_cases.h) on every backend, and what only the
+// embedded database shows.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ class JetStatementsTest : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
+    if (IsSkipped()) return;
     for (const std::string& sql : JetSetupStatements()) Exec(sql);
   }
 
@@ -42,18 +44,25 @@ class JetStatementsTest : public ApiTest {
   }
 };
 
-TEST_F(JetStatementsTest, ValuesOfExpressions) {
+using JetStatementsOnBackends = OnBackends<JetStatementsTest>;
+INSTANTIATE_TEST_SUITE_P(Backends, JetStatementsOnBackends, ::testing::ValuesIn(ApiBackends()));
+
+TEST_P(JetStatementsOnBackends, ValuesOfExpressions) {
   int err = 0;
   const std::string access = api_->Internal_Convert_Date_To_SQL(err, "05.03.2024 10:11:12", false);
   ASSERT_API_OK(*api_, err);
+  const bool postgres = Backend() == "PostgreSQL";
   for (const JetCase& c : JetExpressionCases(access)) {
+    if (postgres && c.notOnPostgres != nullptr) continue;  // the table says why
     if (c.expected.starts_with("<error: ")) EXPECT_TRUE(Value(c.sql).starts_with(c.expected)) << Value(c.sql);
     else EXPECT_EQ(Value(c.sql), c.expected) << c.group << ": " << c.sql;
   }
 }
 
-TEST_F(JetStatementsTest, StatementForms) {
+TEST_P(JetStatementsOnBackends, StatementForms) {
+  const bool postgres = Backend() == "PostgreSQL";
   for (const JetStep& s : JetStatementSteps()) {
+    if (postgres && s.notOnPostgres != nullptr) continue;
     int err = 0;
     const bool mustFail = s.statement[0] == '!';
     api_->dbExecuteQuery(err, mustFail ? s.statement + 1 : s.statement);
@@ -65,13 +74,17 @@ TEST_F(JetStatementsTest, StatementForms) {
 
 // A table's columns read back as the Jet types they were declared with; a
 // make-table query gives its columns the types of their sources.
-TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
+TEST_P(JetStatementsOnBackends, ColumnsKeepTheirJetTypesThroughTheCursor) {
   Exec("select id, name, born, salary, active, note, Year(born) as y, name & '' as t into made from person");
+  // PostgreSQL makes the table with the expressions' own types (no plan
+  // types them as SQLite's does).
+  constexpr const char* kExpressionTypes = "an integer for Year(), a text of any length for &";
   const struct {
     const char* table;
     const char* field;
     TFieldType type;
     int size;
+    const char* notOnPostgres = nullptr;
   } expected[] = {
       {"person", "id", TFieldType::ftAutoInc, 0},    {"person", "name", TFieldType::ftString, 50},
       {"person", "born", TFieldType::ftDateTime, 0}, {"person", "salary", TFieldType::ftCurrency, 0},
@@ -79,9 +92,11 @@ TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
       {"made", "id", TFieldType::ftInteger, 0},      {"made", "name", TFieldType::ftString, 50},
       {"made", "born", TFieldType::ftDateTime, 0},   {"made", "salary", TFieldType::ftCurrency, 0},
       {"made", "active", TFieldType::ftBoolean, 0},  {"made", "note", TFieldType::ftMemo, 0},
-      {"made", "y", TFieldType::ftFloat, 0},         {"made", "t", TFieldType::ftString, 255},
+      {"made", "y", TFieldType::ftFloat, 0, kExpressionTypes},
+      {"made", "t", TFieldType::ftString, 255, kExpressionTypes},
   };
   for (const auto& e : expected) {
+    if (Backend() == "PostgreSQL" && e.notOnPostgres != nullptr) continue;
     int err = 0;
     TADOQuery* q = api_->dbGetCursor(err, std::string("select * from ") + e.table, 1, 1);
     ASSERT_API_OK(*api_, err);
@@ -102,7 +117,7 @@ TEST_F(JetStatementsTest, ColumnsKeepTheirJetTypesThroughTheCursor) {
 
 // @@IDENTITY is each connection's own last counter value, whatever the other
 // connection inserted since.
-TEST_F(JetStatementsTest, IdentityIsTheConnectionsOwn) {
+TEST_P(JetStatementsOnBackends, IdentityIsTheConnectionsOwn) {
   std::unique_ptr<vesk_api_032> other = MakeApi();
   int err = 0;
   api_->dbExecuteQuery(err, "insert into person (name) values ('first')");
