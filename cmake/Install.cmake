@@ -12,7 +12,7 @@ vesk_install_library(vesk_core COMPONENT core
   HEADERS
     api/Tvesk_api.h api/error_codes.h api/host_callback.h api/host_commands.h calc/xml_handoff.h
     rtl/ansi_string.h rtl/date_time.h rtl/string_list.h rtl/stream.h rtl/variant.h
-    db/db_error.h db/cursor/query.h db/cursor/field.h db/cursor/field_type.h db/cursor/result_set.h
+    db/db_error.h db/sql_form.h db/cursor/query.h db/cursor/field.h db/cursor/field_type.h db/cursor/result_set.h
     ui/ui_services.h ui/ui_constants.h print/qr_form.h print/report_engine.h
     kladr/kladr_state.h kladr/separated_address.h
     ${PROJECT_BINARY_DIR}/src/generated/api/version.h

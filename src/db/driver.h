@@ -14,6 +14,7 @@
 
 #include "db/connection_string.h"
 #include "db/cursor/result_set.h"
+#include "db/sql_form.h"
 #include "rtl/variant.h"
 
 namespace vesk::db {
@@ -28,13 +29,6 @@ enum class DriverFeature {
   ImmediateTransactions,  // BeginTransaction takes the write lock at once, so
                           // writers of every process run one after another
 };
-
-// How a statement of the library is written. Jet SQL is what modules send
-// and what the library's common statements use: a driver whose engine reads
-// another SQL translates it. Native is the engine's own SQL for what only that
-// engine has (PostgreSQL's UPDATE ... RETURNING, advisory locks, sequences),
-// passed as written; dialect code chooses it, never the text's content.
-enum class SqlForm { Jet, Native };
 
 // One column of one index, as the index schema lists it: a row per index
 // column, ORDINAL_POSITION counting from 1 within the index.

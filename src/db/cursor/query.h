@@ -19,7 +19,7 @@
 #include "db/cursor/field.h"
 #include "db/cursor/field_type.h"
 #include "db/cursor/result_set.h"
-#include "db/driver.h"
+#include "db/sql_form.h"
 #include "rtl/string_list.h"
 #include "rtl/variant.h"
 
