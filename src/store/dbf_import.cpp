@@ -10,6 +10,7 @@
 #include "api/Tvesk_api.h"
 #include "api/api_call.h"
 #include "api/error_codes.h"
+#include "db/bound_statement.h"
 #include "db/connection.h"
 #include "db/sql/sql_dialect.h"
 #include "db/sql/sql_text.h"
@@ -163,19 +164,24 @@ void vesk_api_001::ImportDbfFolder(int& err, const AnsiString& folder, const Ans
       createIndexes();
       transaction.Commit();
     } else {
-      {
-        vesk::db::WriteTransaction transaction(*connection);
-        recreate();
-        createIndexes();
-        transaction.Commit();
-      }
+      // The table is remade and filled in one transaction, under the
+      // dialect's lock of its name where it has one: workstations importing
+      // the same table at once take turns, and the last one's rows stand
+      // alone rather than beside the other's.
+      const vesk::db::SqlDialect& dialect = vesk::db::DialectFor(target.DbDialect());
+      vesk::db::WriteTransaction transaction(*connection);
+      if (const std::string lock = dialect.InsertIfAbsentLock(stored); !lock.empty())
+        vesk::db::ExecuteBound(target, lock, {}, vesk::db::SqlForm::Native);
+      recreate();
+      createIndexes();
       std::string columns, markers;
       for (const std::string& column : columnNames) {
-        columns += (columns.empty() ? "" : ",") + vesk::db::DialectFor(target.DbDialect()).QuoteIdentifier(column);
+        columns += (columns.empty() ? "" : ",") + dialect.QuoteIdentifier(column);
         markers += markers.empty() ? "?" : ",?";
       }
       vesk::store::CopyDbfByRows(file, codePage, *connection,
                                  "insert into " + stored + " (" + columns + ")values(" + markers + ")", rows);
+      transaction.Commit();
     }
   }
   if (registered) ReloadPreloadedMetaData();
