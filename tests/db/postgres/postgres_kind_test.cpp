@@ -31,6 +31,16 @@ class PostgresKindTest : public ApiTest {
     EXPECT_API_OK(*api_, err);
     return v;
   }
+  // The first field of a statement in PostgreSQL's own SQL (casts and typed
+  // literals, which Jet SQL does not have).
+  TField& NativeField(TADOQuery& q, const std::string& sql) {
+    int err = 0;
+    q.SetConnection(api_->dbGetConnection(err));
+    q.SetSqlForm(vesk::db::SqlForm::Native);
+    q.SetSQLText(sql);
+    q.Open();
+    return q.Fields(0);
+  }
   // An editable cursor of the API object.
   api::ScopedCursor Cursor(const std::string& sql) {
     int err = 0;
@@ -173,12 +183,11 @@ TEST_F(PostgresKindTest, ValuesArriveWhole) {
       {"select 'Щука'::varchar(10)", "Щука"},
       {"select '" + longText + "'::text", longText},
   };
-  int err = 0;
   for (const auto& t : texts) {
-    const std::string read = api_->dbGetStringFromQuery(err, t.sql, 0);
+    TADOQuery q;
+    const std::string read = NativeField(q, t.sql).AsString();
     // Compared whole, shown short: the long text would flood the report.
     EXPECT_TRUE(read == t.text) << t.sql.substr(0, 40) << ": " << read.size() << " bytes of " << t.text.size();
-    EXPECT_API_OK(*api_, err);
   }
   using vesk::rtl::EncodeDateTime;
   struct {
@@ -192,8 +201,8 @@ TEST_F(PostgresKindTest, ValuesArriveWhole) {
       {"select time '10:15:30'", EncodeDateTime({1899, 12, 30}, {10, 15, 30, 0})},
   };
   for (const auto& d : dates) {
-    EXPECT_EQ(api_->dbGetDateTimeFromQuery(err, d.sql, 0).Value(), d.value.Value()) << d.sql;
-    EXPECT_API_OK(*api_, err);
+    TADOQuery q;
+    EXPECT_EQ(NativeField(q, d.sql).AsDateTime().Value(), d.value.Value()) << d.sql;
   }
 }
 
